@@ -1,0 +1,68 @@
+// The two batch files: bound increments per batch item and column.
+#include <cstdio>
+#include <cstring>
+
+#include "cplex_wrapper.h"
+#include "fatal.h"
+#include "file_handle.h"
+#include "line_scan.h"
+
+void CplexWrapper::load_batch_files(const char* lb_file, const char* ub_file) {
+    load_batch_bounds(lb_file, 0);
+    load_batch_bounds(ub_file, 1);
+}
+
+// mode 0 reads lower-bound increments, mode 1 upper-bound increments.
+void CplexWrapper::load_batch_bounds(const char* file_name, char mode) {
+    FileHandle file(std::fopen(make_path(file_name), "rt"));
+    if (file == nullptr) {
+        std::printf("file not found - batch_constraints\n");
+        fail_exit();
+    }
+    int* counts = mode == 0 ? m_lb_count : m_ub_count;
+    int (*cols)[batch_update_size] = mode == 0 ? m_lb_col : m_ub_col;
+    double (*increments)[batch_update_size] = mode == 0 ? m_lb_inc : m_ub_inc;
+    std::memset(counts, 0, sizeof(int) * max_batch_items);
+    int largest_item = 0;
+    static char line[line_buffer_size];
+    long line_number = 0;
+    while (std::fgets(line, sizeof line, file.get()) != nullptr) {
+        ++line_number;
+        if (is_blank_line(line)) continue;
+        int col = 0;
+        int item = 0;
+        double increment = 0.0;
+        if (!scan_int_int_float(line, col, item, increment)) {
+            std::printf("Error in batch file %s line %ld: column, item and increment expected\n", m_path,
+                        line_number);
+            fail_exit();
+        }
+        if (item > max_batch_items) {
+            std::printf("Error in batch load, batch size in mode=%d\n", mode);
+            fail_exit();
+        }
+        if (col > m_cols) {
+            std::printf("Error in batch load, y val=%d exceeds m_cols in mode =%d\n", col, mode);
+            fail_exit();
+        }
+        if (item < 1 || col < 1) {
+            std::printf("Error in batch file %s line %ld: column and item numbers start at 1\n", m_path,
+                        line_number);
+            fail_exit();
+        }
+        int i = item - 1;
+        if (counts[i] >= batch_update_size) {
+            if (mode == 0) {
+                std::printf("Error in batch load, exceeds batch_update_size in mode =%d\n", mode);
+            } else {
+                std::printf("Error in batch load, exceeds batch_update_size mode=%d\n", mode);
+            }
+            fail_exit();
+        }
+        cols[i][counts[i]] = col - 1;
+        increments[i][counts[i]] = increment;
+        ++counts[i];
+        if (item > largest_item) largest_item = item;
+    }
+    if (largest_item > m_max_batch_item) m_max_batch_item = largest_item;
+}

@@ -1,0 +1,5 @@
+#include <cstdlib>
+
+#include "fatal.h"
+
+void fail_exit() { std::exit(1); }

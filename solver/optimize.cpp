@@ -1,0 +1,248 @@
+// LP and MIP optimisers with their warm starts, and the solution queries.
+//
+// Warm starts: a solve after objective changes starts from the current basis
+// with the primal simplex (the basis stays primal feasible).  A solve whose
+// problem differs from the loaded one by column bounds only starts from the
+// optimal basis of the loaded bounds (the reference basis) with the dual
+// simplex: that basis stays dual feasible, and a knockout is usually a few
+// dual pivots away from it, where the previous item's basis may be thousands
+// of pivots away.  The reference basis is solved for once, on demand.
+#include <climits>
+#include <cmath>
+
+#include "problem_state.h"
+
+namespace {
+
+int check_handles(solver_env env, solver_problem problem) {
+    if (env == nullptr) return solver_err_no_environment;
+    if (problem == nullptr || !problem->loaded) return solver_err_no_problem;
+    return 0;
+}
+
+void save_reference_basis(SolverProblem& p) {
+    p.reference_row_stat.resize(static_cast<std::size_t>(p.rows));
+    p.reference_col_stat.resize(static_cast<std::size_t>(p.cols));
+    for (int i = 0; i < p.rows; ++i) p.reference_row_stat[i] = glp_get_row_stat(p.glp, i + 1);
+    for (int j = 0; j < p.cols; ++j) p.reference_col_stat[j] = glp_get_col_stat(p.glp, j + 1);
+    p.reference_valid = true;
+}
+
+void restore_reference_basis(SolverProblem& p) {
+    for (int i = 0; i < p.rows; ++i) glp_set_row_stat(p.glp, i + 1, p.reference_row_stat[i]);
+    for (int j = 0; j < p.cols; ++j) glp_set_col_stat(p.glp, j + 1, p.reference_col_stat[j]);
+}
+
+glp_smcp simplex_settings(const SolverEnvironment& env, int method) {
+    glp_smcp settings;
+    glp_init_smcp(&settings);
+    settings.msg_lev = env.log != nullptr ? GLP_MSG_ERR : GLP_MSG_OFF;
+    settings.meth = method;
+    settings.pricing = env.pricing == 1 || env.pricing == -1 ? GLP_PT_STD : GLP_PT_PSE;
+    settings.presolve = GLP_OFF;
+    return settings;
+}
+
+bool basis_failure(int result) {
+    return result == GLP_EBADB || result == GLP_ESING || result == GLP_ECOND || result == GLP_EFAIL;
+}
+
+// Runs the simplex method; a start basis that GLPK cannot use (singular or
+// ill-conditioned) is replaced once by a fresh one.
+int run_simplex(SolverProblem& p, int method) {
+    glp_smcp settings = simplex_settings(*p.env, method);
+    int result = glp_simplex(p.glp, &settings);
+    if (basis_failure(result)) {
+        glp_adv_basis(p.glp, 0);
+        settings.meth = GLP_PRIMAL;
+        result = glp_simplex(p.glp, &settings);
+    }
+    if (basis_failure(result)) {
+        glp_std_basis(p.glp);
+        result = glp_simplex(p.glp, &settings);
+    }
+    return result;
+}
+
+bool primal_feasible(const SolverProblem& p) { return glp_get_prim_stat(p.glp) == GLP_FEAS; }
+
+int lp_status(const SolverProblem& p, int result) {
+    switch (result) {
+        case 0:
+            switch (glp_get_status(p.glp)) {
+                case GLP_OPT: return solver_stat_optimal;
+                case GLP_NOFEAS: return solver_stat_infeasible;
+                case GLP_UNBND: return solver_stat_unbounded;
+                case GLP_FEAS: return 9;
+                case GLP_INFEAS: return 10;
+                default: return solver_stat_numerical_errors;
+            }
+        case GLP_EITLIM:
+            return primal_feasible(p) ? solver_stat_iteration_limit_feasible : solver_stat_iteration_limit_infeasible;
+        case GLP_ETMLIM:
+            return primal_feasible(p) ? solver_stat_time_limit_feasible : solver_stat_time_limit_infeasible;
+        case GLP_EOBJLL:
+        case GLP_EOBJUL:
+            return 4;
+        default:
+            return solver_stat_numerical_errors;
+    }
+}
+
+bool has_basic_solution(int result) {
+    return result == 0 || result == GLP_EITLIM || result == GLP_ETMLIM || result == GLP_EOBJLL ||
+           result == GLP_EOBJUL;
+}
+
+// Solves the LP (the relaxation of a MIP).  Returns GLPK's result, or -1
+// when a bound conflict made every optimiser pointless.
+int solve_relaxation(SolverProblem& p) {
+    p.has_integer_solution = false;
+    if (p.conflicts > 0) {
+        p.lp_solution = SolutionKind::conflict;
+        return -1;
+    }
+    solver_flush_bounds(p);
+    int method = GLP_DUALP;
+    if (p.objective_changed) {
+        p.reference_valid = false;
+        method = GLP_PRIMAL;
+    } else if (p.bounds_changed && p.off_loaded > 0) {
+        if (!p.reference_valid) {
+            // Solve the loaded bounds once for the reference basis.
+            for (int j = 0; j < p.cols; ++j) {
+                if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.loaded_lb[j], p.loaded_ub[j]);
+            }
+            if (run_simplex(p, GLP_PRIMAL) == 0 && glp_get_status(p.glp) == GLP_OPT) save_reference_basis(p);
+            for (int j = 0; j < p.cols; ++j) {
+                if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.lb[j], p.ub[j]);
+            }
+        }
+        if (p.reference_valid) restore_reference_basis(p);
+    }
+    p.objective_changed = false;
+    p.bounds_changed = false;
+    int result = run_simplex(p, method);
+    p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
+    if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0) save_reference_basis(p);
+    return result;
+}
+
+int mip_time_limit_ms(const SolverEnvironment& env) {
+    double ms = env.mip_time_limit * 1000.0;
+    return ms >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(ms);
+}
+
+int mip_status(const SolverProblem& p, int result) {
+    bool feasible = glp_mip_status(p.glp) == GLP_OPT || glp_mip_status(p.glp) == GLP_FEAS;
+    switch (result) {
+        case 0:
+            if (glp_mip_status(p.glp) == GLP_OPT) return solver_stat_mip_optimal;
+            return glp_mip_status(p.glp) == GLP_NOFEAS ? solver_stat_mip_infeasible
+                                                        : solver_stat_mip_error_infeasible;
+        case GLP_EMIPGAP:
+            return solver_stat_mip_optimal_tolerance;
+        case GLP_ETMLIM:
+            return feasible ? solver_stat_mip_time_limit_feasible : solver_stat_mip_time_limit_infeasible;
+        case GLP_ESTOP:
+            return feasible ? 113 : 114;
+        default:
+            return feasible ? solver_stat_mip_error_feasible : solver_stat_mip_error_infeasible;
+    }
+}
+
+}  // namespace
+
+int solver_optimize_lp(solver_env env, solver_problem problem) {
+    if (int error = check_handles(env, problem); error != 0) return error;
+    SolverProblem& p = *problem;
+    int result = solve_relaxation(p);
+    if (result == -1) {
+        p.status = solver_stat_infeasible;
+        return 0;
+    }
+    p.status = lp_status(p, result);
+    return p.lp_solution == SolutionKind::basic ? 0 : solver_err_optimizer;
+}
+
+int solver_optimize_mip(solver_env env, solver_problem problem) {
+    if (int error = check_handles(env, problem); error != 0) return error;
+    SolverProblem& p = *problem;
+    if (!p.is_mip) {
+        // No integer columns: the MIP is its LP.
+        int result = solver_optimize_lp(env, problem);
+        p.has_integer_solution = p.status == solver_stat_optimal;
+        if (p.status == solver_stat_optimal) p.status = solver_stat_mip_optimal;
+        if (p.status == solver_stat_infeasible) p.status = solver_stat_mip_infeasible;
+        return result;
+    }
+    int relaxation = solve_relaxation(p);
+    if (relaxation == -1) {
+        p.status = solver_stat_mip_infeasible;
+        return 0;
+    }
+    if (relaxation != 0 || glp_get_status(p.glp) != GLP_OPT) {
+        int lp = lp_status(p, relaxation);
+        p.status = lp == solver_stat_infeasible ? solver_stat_mip_infeasible
+                   : lp == solver_stat_unbounded ? solver_stat_unbounded
+                                                 : solver_stat_mip_error_infeasible;
+        return p.status == solver_stat_mip_error_infeasible ? solver_err_optimizer : 0;
+    }
+    glp_iocp settings;
+    glp_init_iocp(&settings);
+    settings.msg_lev = p.env->log != nullptr ? GLP_MSG_ERR : GLP_MSG_OFF;
+    settings.presolve = GLP_OFF;
+    settings.tm_lim = mip_time_limit_ms(*p.env);
+    int result = glp_intopt(p.glp, &settings);
+    p.status = mip_status(p, result);
+    int kind = glp_mip_status(p.glp);
+    p.has_integer_solution = kind == GLP_OPT || kind == GLP_FEAS;
+    bool reported = result == 0 || result == GLP_EMIPGAP || result == GLP_ETMLIM || result == GLP_ESTOP;
+    return reported ? 0 : solver_err_optimizer;
+}
+
+int solver_get_status(solver_env env, solver_problem problem) {
+    if (check_handles(env, problem) != 0) return 0;
+    return problem->status;
+}
+
+int solver_get_lp_solution(solver_env env, solver_problem problem, int* status, double* objective,
+                           double* x) {
+    if (int error = check_handles(env, problem); error != 0) return error;
+    const SolverProblem& p = *problem;
+    if (p.lp_solution == SolutionKind::none) return solver_err_no_solution;
+    if (status != nullptr) *status = p.status;
+    if (p.lp_solution == SolutionKind::conflict) {
+        // No optimiser ran: report the origin.
+        if (objective != nullptr) *objective = 0.0;
+        if (x != nullptr) {
+            for (int j = 0; j < p.cols; ++j) x[j] = 0.0;
+        }
+        return 0;
+    }
+    if (objective != nullptr) *objective = glp_get_obj_val(p.glp);
+    if (x != nullptr) {
+        for (int j = 0; j < p.cols; ++j) x[j] = glp_get_col_prim(p.glp, j + 1);
+    }
+    return 0;
+}
+
+int solver_get_mip_objective(solver_env env, solver_problem problem, double* objective) {
+    if (int error = check_handles(env, problem); error != 0) return error;
+    if (!problem->has_integer_solution) return solver_err_no_integer_solution;
+    if (objective == nullptr) return solver_err_bad_argument;
+    *objective = problem->is_mip ? glp_mip_obj_val(problem->glp) : glp_get_obj_val(problem->glp);
+    return 0;
+}
+
+int solver_get_mip_values(solver_env env, solver_problem problem, double* x, int first, int last) {
+    if (int error = check_handles(env, problem); error != 0) return error;
+    const SolverProblem& p = *problem;
+    if (!p.has_integer_solution) return solver_err_no_integer_solution;
+    if (x == nullptr) return solver_err_bad_argument;
+    if (first < 0 || last >= p.cols || first > last + 1) return solver_err_column_index;
+    for (int j = first; j <= last; ++j) {
+        x[j - first] = p.is_mip ? glp_mip_col_val(p.glp, j + 1) : glp_get_col_prim(p.glp, j + 1);
+    }
+    return 0;
+}

@@ -1,0 +1,88 @@
+// Objective, bound and coefficient changes.  Each checks all its entries
+// before it changes anything, so a refused change leaves the problem as it was.
+#include <cmath>
+
+#include "problem_state.h"
+
+namespace {
+
+int check_handles(solver_env env, solver_problem problem) {
+    if (env == nullptr) return solver_err_no_environment;
+    if (problem == nullptr || !problem->loaded) return solver_err_no_problem;
+    return 0;
+}
+
+}  // namespace
+
+int solver_change_objective(solver_env env, solver_problem problem, int count, const int* cols,
+                            const double* values) {
+    if (int error = check_handles(env, problem); error != 0) return error;
+    if (count < 0) return solver_err_count;
+    if (count > 0 && (cols == nullptr || values == nullptr)) return solver_err_bad_argument;
+    SolverProblem& p = *problem;
+    for (int k = 0; k < count; ++k) {
+        if (cols[k] < 0 || cols[k] >= p.cols) return solver_err_column_index;
+        if (!std::isfinite(values[k])) return solver_err_nan_objective;
+    }
+    for (int k = 0; k < count; ++k) {
+        int j = cols[k];
+        if (p.objective[j] != values[k]) {
+            p.objective[j] = values[k];
+            glp_set_obj_coef(p.glp, j + 1, values[k]);
+            p.objective_changed = true;
+        }
+    }
+    return 0;
+}
+
+int solver_change_bounds(solver_env env, solver_problem problem, int count, const int* cols,
+                         const char* letters, const double* values) {
+    if (int error = check_handles(env, problem); error != 0) return error;
+    if (count < 0) return solver_err_count;
+    if (count > 0 && (cols == nullptr || letters == nullptr || values == nullptr)) return solver_err_bad_argument;
+    SolverProblem& p = *problem;
+    for (int k = 0; k < count; ++k) {
+        if (cols[k] < 0 || cols[k] >= p.cols) return solver_err_column_index;
+        if (letters[k] != 'L' && letters[k] != 'U' && letters[k] != 'B') return solver_err_bound_letter;
+        if (std::isnan(values[k])) return solver_err_nan_bound;
+    }
+    for (int k = 0; k < count; ++k) {
+        int j = cols[k];
+        double lb = letters[k] == 'U' ? p.lb[j] : values[k];
+        double ub = letters[k] == 'L' ? p.ub[j] : values[k];
+        solver_store_column_bounds(p, j, lb, ub);
+    }
+    return 0;
+}
+
+int solver_change_coefficients(solver_env env, solver_problem problem, int count, const int* rows,
+                               const int* cols, const double* values) {
+    if (int error = check_handles(env, problem); error != 0) return error;
+    if (count < 0) return solver_err_count;
+    if (count > 0 && (rows == nullptr || cols == nullptr || values == nullptr)) return solver_err_bad_argument;
+    SolverProblem& p = *problem;
+    for (int k = 0; k < count; ++k) {
+        if (rows[k] < 0 || rows[k] >= p.rows) return solver_err_row_index;
+        if (cols[k] < 0 || cols[k] >= p.cols) return solver_err_column_index;
+        if (!std::isfinite(values[k])) return solver_err_bad_matrix_value;
+    }
+    std::vector<int> index(static_cast<std::size_t>(p.rows) + 1);
+    std::vector<double> value(index.size());
+    for (int k = 0; k < count; ++k) {
+        int column = cols[k] + 1;
+        int length = glp_get_mat_col(p.glp, column, index.data(), value.data());
+        int found = 0;
+        for (int e = 1; e <= length && found == 0; ++e) {
+            if (index[e] == rows[k] + 1) found = e;
+        }
+        if (found == 0) {
+            ++length;
+            index[length] = rows[k] + 1;
+            found = length;
+        }
+        value[found] = values[k];
+        glp_set_mat_col(p.glp, column, length, index.data(), value.data());
+    }
+    if (count > 0) p.reference_valid = false;
+    return 0;
+}

@@ -1,0 +1,57 @@
+// Running the real program in a scratch directory, for end-to-end tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fba_test {
+
+struct RunResult {
+    int exit_status = -1;  // -1 when the process did not exit normally
+    std::string out;       // everything written to standard output
+};
+
+// Runs build/fba_batch with the given arguments (not including the program
+// name) in the directory cwd, with standard input from /dev/null.
+RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // The directory as a working-directory argument: with its trailing slash.
+    std::string arg() const { return path_.string() + "/"; }
+    std::filesystem::path file(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& content);
+
+// Copies the files prob_<problem>_* of a shared sample model (e_coli_core,
+// salmonella) into dir.
+void copy_shared_model(const std::string& model, int problem, const std::filesystem::path& dir);
+
+// The directory of the shared sample models, with their expected/ values.
+std::filesystem::path shared_models_dir();
+
+// One line of an expected file: the independent solver's objective value
+// (NaN for "None") and status.
+struct ExpectedLine {
+    double objective;
+    int status;
+};
+std::vector<ExpectedLine> read_expected(const std::filesystem::path& path);
+
+// The lines of a result or status file as numbers.
+std::vector<double> read_values(const std::filesystem::path& path);
+
+}  // namespace fba_test
