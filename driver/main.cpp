@@ -7,6 +7,14 @@
 #include "fatal.h"
 #include "solver_calls.h"
 
+namespace {
+
+// The one model record of the process.  It lives until the process ends and
+// is never released; holding it here keeps it reachable for leak checkers.
+CplexWrapper* record = nullptr;
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CommandLine line;
     if (!parse_command_line(argc, argv, line)) {
@@ -19,7 +27,7 @@ int main(int argc, char** argv) {
 
     solver_env env = nullptr;
     open_solver(&env);
-    auto* record = new (std::nothrow) CplexWrapper(env);
+    record = new (std::nothrow) CplexWrapper(env);
     if (record == nullptr) {
         std::printf("Out of memory: the model record cannot be allocated\n");
         fail_exit();
