@@ -1,6 +1,7 @@
 // Column bounds: kept as the caller set them, handed to GLPK lazily so that
 // a change of all columns' bounds costs GLPK calls only where a bound moved.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "problem_state.h"
@@ -9,27 +10,39 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-}  // namespace
+// A bound this close to an integer counts as that integer on an integer
+// column (single-precision increments carry noise of this order).
+constexpr double integrality_tolerance = 1e-6;
 
-bool solver_column_in_conflict(const SolverProblem& problem, int j, double lb, double ub) {
+// The bounds that an integer or binary column can really take: a binary
+// column's clipped to [0, 1], and an integer column's rounded inwards to the
+// nearest integers.  GLPK's MIP search refuses fractional bounds on integer
+// columns, and [0.2, 0.8] holds no integer at all.
+void integer_column_bounds(const SolverProblem& problem, int j, double& lb, double& ub) {
+    if (problem.types[j] == 'C') return;
     if (problem.types[j] == 'B') {
         lb = std::max(lb, 0.0);
         ub = std::min(ub, 1.0);
     }
+    if (!solver_is_minus_infinity(lb)) lb = std::ceil(lb - integrality_tolerance);
+    if (!solver_is_plus_infinity(ub)) ub = std::floor(ub + integrality_tolerance);
+}
+
+}  // namespace
+
+bool solver_column_in_conflict(const SolverProblem& problem, int j, double lb, double ub) {
+    integer_column_bounds(problem, j, lb, ub);
     return lb > ub;
 }
 
 void solver_set_glpk_column_bounds(SolverProblem& problem, int j, double lb, double ub) {
+    integer_column_bounds(problem, j, lb, ub);
     double low = solver_is_minus_infinity(lb) ? -infinity : lb;
     double high = solver_is_plus_infinity(ub) ? infinity : ub;
     // A lower bound at +infinity (or an upper one at -infinity) stays a huge
     // finite value: GLPK must never see an infinite number.
     low = std::min(low, 1e20);
     high = std::max(high, -1e20);
-    if (problem.types[j] == 'B') {
-        low = std::max(low, 0.0);
-        high = std::min(high, 1.0);
-    }
     int type;
     if (low == -infinity && high == infinity) {
         type = GLP_FR;

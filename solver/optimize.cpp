@@ -61,6 +61,15 @@ int run_simplex(SolverProblem& p, int method) {
         glp_std_basis(p.glp);
         result = glp_simplex(p.glp, &settings);
     }
+    // From a start that is not dual feasible the dual method can stop on a
+    // dual infeasible problem without deciding it (primal status undefined
+    // or feasible: unbounded, or infeasible on both sides); the primal
+    // method decides it from there.
+    if (result == 0 && settings.meth != GLP_PRIMAL &&
+        (glp_get_status(p.glp) == GLP_INFEAS || glp_get_status(p.glp) == GLP_FEAS)) {
+        settings.meth = GLP_PRIMAL;
+        result = glp_simplex(p.glp, &settings);
+    }
     return result;
 }
 

@@ -64,10 +64,11 @@ inline bool solver_is_plus_infinity(double value) { return value >= 1e20; }
 // Records new bounds for column j (caller's values); hands nothing to GLPK yet.
 void solver_store_column_bounds(SolverProblem& problem, int j, double lb, double ub);
 // True when column j can take no value: lb > ub, after clipping a binary
-// column's bounds to [0, 1].
+// column's bounds to [0, 1] and rounding an integer column's inwards.
 bool solver_column_in_conflict(const SolverProblem& problem, int j, double lb, double ub);
 // Hands the pending bound changes to GLPK.
 void solver_flush_bounds(SolverProblem& problem);
 // Sets column j's bounds in GLPK to lb and ub, clipped to [0, 1] for a
-// binary column; the column must not be in conflict.
+// binary column and rounded inwards for an integer or binary one; the column
+// must not be in conflict.
 void solver_set_glpk_column_bounds(SolverProblem& problem, int j, double lb, double ub);
