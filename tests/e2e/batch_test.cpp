@@ -1,0 +1,437 @@
+// The batch runner: item solves on the base bounds plus each item's
+// increments, skip mode with its markings, the batch files and the limits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "run_program.h"
+
+using namespace fba_test;
+
+namespace {
+
+// lp3 maximises 3 x1 + 2 x2 + x3 under x1 + x2 + x3 <= 8 and 1 <= x1 + x3 <= 6
+// with x1 in [0, 4], x2 in [0, 5], x3 >= 0: 20 at (4, 4, 0).  Its items:
+//   1  upper x1 -4 (knockout)                  13 at (0, 5, 3)
+//   2  upper x2 -2 and -3 (they add up)        14 at (4, 0, 2)
+//   3  lower x3 +1                             19 at (4, 3, 1)
+//   4  upper x2 +1                             met by the base solution
+//   5  no increments                           met by every solution
+//   6  lower x3 +7                             infeasible
+//   7  lower x2 +2.5 twice, upper x2 -0.5      each alone met, together lb 5 > ub 4.5
+//   8  upper x2 -1.0000001                     misses x2 = 4 by 1.2e-7: solved
+//   9  upper x2 -1                             met exactly at x2 = 4
+//  10  lower x1 +4                             met exactly at x1 = 4
+const char* const lp_optimal = "\tCPXgetstat return 1 (optimal)\n";
+
+std::string lp_solve(const char* objective) {
+    return std::string(lp_optimal) + "Objective value = " + objective + "\n";
+}
+
+RunResult batch(const ScratchDir& dir, const char* rows, int start, int count, int skip, const char* mode = "0") {
+    return run_program({dir.arg(), "1", rows, "3", mode, "1", std::to_string(start), std::to_string(count),
+                        std::to_string(skip)},
+                       dir.path());
+}
+
+std::vector<std::string> lines_of(const std::filesystem::path& file) { return split_lines(read_file(file)); }
+
+// The lp3 results of items 1 to 10 where the solver's value is defined (the
+// infeasible items 6 and 7 are checked by status only).
+void expect_lp3_items(const ScratchDir& dir) {
+    std::vector<std::string> results = lines_of(dir.file("prob_1_result_1.txt"));
+    ASSERT_EQ(results.size(), 10u);
+    const char* expected[] = {"1.300000e+01", "1.400000e+01", "1.900000e+01", "2.000000e+01", "2.000000e+01",
+                              nullptr,        nullptr,        "2.000000e+01", "2.000000e+01", "2.000000e+01"};
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (expected[i] != nullptr) {
+            EXPECT_EQ(results[i], expected[i]) << "item " << i + 1;
+        }
+    }
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), value_lines({1, 1, 1, 1, 1, 2, 2, 1, 1, 1}));
+}
+
+}  // namespace
+
+TEST(Batch, OutputOrderOfASkipRun) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    RunResult run = batch(dir, "2", 3, 2, 1);  // item 3 is not met by the base solution, item 4 is
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, startup_lines(dir.arg(), 1) + "START: BATCH 3\nBatch Skip Mode..\n" + lp_solve("2.000000e+01") +
+                           "MILP 1/2:\n" + lp_solve("1.900000e+01") + "MILP 2/2:\n\tSkipping..\nEND: BATCH 3\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_result_3.txt")), "1.900000e+01\n2.000000e+01\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_3.txt")), "1.000000e+00\n1.000000e+00\n");
+    // One line for the one solved item; the base solve writes none.
+    EXPECT_EQ(read_file(dir.file("prob_1_vector_3.txt")), "4.000000e+00 3.000000e+00 1.000000e+00 \n");
+}
+
+TEST(Batch, WithoutSkipEveryItemIsSolvedInOrder) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    RunResult run = batch(dir, "2", 1, 10, 0, "1");
+    EXPECT_EQ(run.exit_status, 0);
+    std::vector<std::string> out = split_lines(run.out);
+    ASSERT_EQ(out.size(), 4u + 1 + 10 * 3 + 1);
+    EXPECT_EQ(out[4], "START: BATCH 1");
+    for (int item = 1; item <= 10; ++item) {
+        EXPECT_EQ(out[static_cast<std::size_t>(2 + 3 * item)], "MILP " + std::to_string(item) + "/10:");
+    }
+    EXPECT_EQ(out.back(), "END: BATCH 1");
+    expect_lp3_items(dir);
+    std::vector<std::string> vectors = lines_of(dir.file("prob_1_vector_1.txt"));
+    ASSERT_EQ(vectors.size(), 10u);
+    EXPECT_EQ(vectors[1], "4.000000e+00 0.000000e+00 2.000000e+00 ");  // both cuts of item 2 applied
+    // Every item starts again from the base bounds: item 3 keeps nothing of
+    // the cuts of item 2.
+    EXPECT_EQ(vectors[2], "4.000000e+00 3.000000e+00 1.000000e+00 ");
+}
+
+TEST(Batch, SkipModeSkipsExactlyTheItemsTheBaseSolutionMeets) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    write_file(dir.file("prob_1_vector_1.txt"), "stale\n");
+    RunResult run = batch(dir, "2", 1, 10, 1);
+    EXPECT_EQ(run.exit_status, 0);
+    std::vector<std::string> out = split_lines(run.out);
+    std::vector<int> skipped;
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        if (out[i] == "\tSkipping..") skipped.push_back(std::stoi(out[i - 1].substr(5)));
+    }
+    // Item 7 is met entry by entry but its bounds cross; item 8 misses by
+    // 1.2e-7, more than solver noise.
+    EXPECT_EQ(skipped, (std::vector<int>{4, 5, 9, 10}));
+    // Solved or marked, every item ends as the run without skip leaves it.
+    expect_lp3_items(dir);
+    std::vector<std::string> vectors = lines_of(dir.file("prob_1_vector_1.txt"));
+    ASSERT_EQ(vectors.size(), 6u);  // items 1, 2, 3, 6, 7, 8
+    EXPECT_EQ(vectors[0], "0.000000e+00 5.000000e+00 3.000000e+00 ");
+}
+
+TEST(Batch, SkipRunOfOneMarkedItem) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    RunResult run = batch(dir, "2", 5, 1, 1);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, startup_lines(dir.arg(), 1) + "START: BATCH 5\nBatch Skip Mode..\n" + lp_solve("2.000000e+01") +
+                           "MILP 1/1:\n\tSkipping..\nEND: BATCH 5\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_result_5.txt")), "2.000000e+01\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_5.txt")), "1.000000e+00\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_vector_5.txt")));  // nothing solved, nothing written
+}
+
+TEST(Batch, EmptyRangeWritesEmptyFiles) {
+    for (int count : {0, -2}) {
+        for (int skip : {0, 1}) {
+            SCOPED_TRACE("N = " + std::to_string(count) + ", skip " + std::to_string(skip));
+            ScratchDir dir;
+            copy_fixture("lp3", dir.path());
+            write_file(dir.file("prob_1_result_1.txt"), "earlier\n");
+            write_file(dir.file("prob_1_status_1.txt"), "earlier\n");
+            RunResult run = batch(dir, "2", 1, count, skip);
+            EXPECT_EQ(run.exit_status, 0);
+            std::string base = skip != 0 ? "Batch Skip Mode..\n" + lp_solve("2.000000e+01") : "";
+            EXPECT_EQ(run.out, startup_lines(dir.arg(), skip) + "START: BATCH 1\n" + base + "END: BATCH 1\n");
+            EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "");
+            EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "");
+            EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_vector_1.txt")));
+        }
+    }
+}
+
+TEST(Batch, RangeStartingAboveOne) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    RunResult run = batch(dir, "2", 2, 3, 0, "1");
+    EXPECT_EQ(run.exit_status, 0);
+    std::vector<std::string> out = split_lines(run.out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "MILP 3/3:"), 1);
+    EXPECT_EQ(out.back(), "END: BATCH 2");
+    EXPECT_EQ(read_file(dir.file("prob_1_result_2.txt")), "1.400000e+01\n1.900000e+01\n2.000000e+01\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_2.txt")), "1.000000e+00\n1.000000e+00\n1.000000e+00\n");
+    EXPECT_EQ(lines_of(dir.file("prob_1_vector_2.txt")).size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_result_1.txt")));
+}
+
+TEST(Batch, VectorFileHoldsOnlyTheLinesOfTheLatestRun) {
+    struct Case {
+        int start;
+        int count;
+        int skip;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {1, 3, 0, 3},
+        {2, 3, 0, 3},  // a range after item 1
+        {4, 3, 1, 1},  // items 4 and 5 marked, item 6 solved
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("S = " + std::to_string(c.start) + ", skip " + std::to_string(c.skip));
+        ScratchDir dir;
+        copy_fixture("lp3", dir.path());
+        std::string vector_file = "prob_1_vector_" + std::to_string(c.start) + ".txt";
+        write_file(dir.file(vector_file), "from an earlier run\n");
+        EXPECT_EQ(batch(dir, "2", c.start, c.count, c.skip, "1").exit_status, 0);
+        std::string first = read_file(dir.file(vector_file));
+        EXPECT_EQ(split_lines(first).size(), c.lines);
+        EXPECT_EQ(batch(dir, "2", c.start, c.count, c.skip, "1").exit_status, 0);
+        EXPECT_EQ(read_file(dir.file(vector_file)), first);
+    }
+}
+
+TEST(Batch, MipBaseWithoutIntegerSolutionMarksAndReMarks) {
+    // mip_noint: 2y - s = 1 with s fixed at 0 has no integer solution, so the
+    // base objective is -1.  Items:
+    //   1  no increments                         met by any values: marked
+    //   2  x in [1, 2]                           no integer solution, -1 as the base
+    //   3  s in [1, 3]                           solved: 5 at (2, 3, 3)
+    //   4  s in [3.5, 4.5] (lower +1.75 twice)   no integer solution, -1 as the base:
+    //                                            (2, 3, 3) meets item 3 and each
+    //                                            increment of item 4, not item 2
+    //   5  s in [1, 1]                           solved: 4 at (1, 1, 3)
+    //   6  s in [2.5, 3.5]                       5 at (2, 3, 3) when solved; marked
+    //                                            ahead by the re-marking after item 4
+    ScratchDir dir;
+    copy_fixture("mip_noint", dir.path());
+    write_file(dir.file("prob_1_vector_1.txt"), "stale\n");
+    RunResult run = batch(dir, "2", 1, 6, 1);
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string no_integer =
+        "\tCPXgetstat return 103 (integer infeasible)\n\t CPXgetmipobjval failed: status = <code>\n";
+    const std::string optimal = "\tCPXgetstat return 101 (integer optimal solution)\n";
+    EXPECT_EQ(mask_error_codes(run.out), startup_lines(dir.arg(), 1) + "START: BATCH 1\nBatch Skip Mode..\n" +
+                                             no_integer + "MILP 1/6:\n\tSkipping..\n" + "MILP 2/6:\n" + no_integer +
+                                             "MILP 3/6:\n" + optimal + "\tObjective value = 5.000000e+00\n" +
+                                             "MILP 4/6:\n" + no_integer + "MILP 5/6:\n" + optimal +
+                                             "\tObjective value = 4.000000e+00\n" + "MILP 6/6:\n\tSkipping..\n" + "END: BATCH 1\n");
+    // Item 3 loses its own result to the re-marking after item 4, and item 4
+    // is marked by its own re-marking.
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), value_lines({-1, -1, -1, -1, 4, -1}));
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), value_lines({1, 0, 1, 1, 1, 1}));
+    // Item 4 got no values: its line repeats that of item 3.  (Item 2's line
+    // shows the values before any solve.)
+    std::vector<std::string> vectors = lines_of(dir.file("prob_1_vector_1.txt"));
+    ASSERT_EQ(vectors.size(), 4u);
+    EXPECT_NE(vectors[0], "stale");
+    EXPECT_EQ(join_lines(vectors, 1, 3), "2.000000e+00 3.000000e+00 3.000000e+00 \n2.000000e+00 3.000000e+00 3.000000e+00 \n"
+                                         "1.000000e+00 1.000000e+00 3.000000e+00 \n");
+
+    // Without skip every item keeps the outcome of its own solve.
+    run = batch(dir, "2", 1, 6, 0);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), value_lines({-1, -1, 5, -1, 4, 5}));
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), value_lines({0, 0, 1, 0, 1, 1}));
+}
+
+TEST(Batch, ObjectiveIsTheFirstVector) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    // Vector 1 names nothing: every item is solved with a zero objective.
+    write_file(dir.file("prob_1_opt.txt"), "3 2 1\n");
+    RunResult run = batch(dir, "2", 1, 3, 0);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), value_lines({0, 0, 0}));
+}
+
+TEST(BatchFiles, BlankLinesAreSkipped) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    // A blank line that repeated the entry before it would make item 3 lower
+    // x3 by 2 and give 18.
+    write_file(dir.file("prob_1_batch_lb.txt"), "3 3 1\n\n  \n");
+    write_file(dir.file("prob_1_batch_ub.txt"), "\n1 1 -4\n\n");
+    RunResult run = batch(dir, "2", 1, 3, 0);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), value_lines({13, 20, 19}));
+}
+
+TEST(BatchFiles, OneHundredIncrementsPerItemAndSide) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    std::string lower;
+    std::string upper;
+    for (int i = 0; i < 100; ++i) {
+        lower += "3 1 0.015625\n";  // x3 >= 1.5625
+        upper += "1 1 -0.015625\n";  // x1 <= 2.4375
+    }
+    write_file(dir.file("prob_1_batch_lb.txt"), lower);
+    write_file(dir.file("prob_1_batch_ub.txt"), upper);
+    RunResult run = batch(dir, "2", 1, 1, 0);
+    EXPECT_EQ(run.exit_status, 0);
+    // (2.4375, 4, 1.5625): every one of the 200 increments counts.
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "1.687500e+01\n");
+}
+
+TEST(BatchFiles, LastItemIsAccepted) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    write_file(dir.file("prob_1_batch_lb.txt"), "3 35000 1\n");
+    write_file(dir.file("prob_1_batch_ub.txt"), "");
+    RunResult run = batch(dir, "2", 34999, 2, 0);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("prob_1_result_34999.txt")), "2.000000e+01\n1.900000e+01\n");
+}
+
+TEST(BatchFiles, EveryReaderFailureEndsTheRunWithItsMessage) {
+    struct Case {
+        const char* name;
+        const char* lb;  // null: the file is missing
+        const char* ub;
+        std::string message;  // before the path is known: "<lb>" and "<ub>" stand for it
+    };
+    std::string hundred_and_one;
+    for (int i = 0; i < 101; ++i) hundred_and_one += "2 1 -0.01\n";
+    const Case cases[] = {
+        {"lower-bound file missing", nullptr, "", "file not found - batch_constraints\n"},
+        {"upper-bound file missing", "3 3 1\n", nullptr, "file not found - batch_constraints\n"},
+        {"item beyond the capacity, lower side", "3 35001 1\n", "", "Error in batch load, batch size in mode=0\n"},
+        {"item beyond the capacity, upper side", "", "1 1 -4\n2 35001 1\n",
+         "Error in batch load, batch size in mode=1\n"},
+        {"column beyond the column count", "", "4 1 1\n", "Error in batch load, y val=4 exceeds m_cols in mode =1\n"},
+        {"item and column both beyond: the item is reported", "4 35001 1\n", "",
+         "Error in batch load, batch size in mode=0\n"},
+        {"101 increments of one item, lower side", hundred_and_one.c_str(), "",
+         "Error in batch load, exceeds batch_update_size in mode =0\n"},
+        {"101 increments of one item, upper side", "", hundred_and_one.c_str(),
+         "Error in batch load, exceeds batch_update_size mode=1\n"},
+        {"item 0", "3 0 1\n", "", "Error in batch file <lb> line 1: column and item numbers start at 1\n"},
+        {"column 0", "", "1 1 -4\n0 2 1\n", "Error in batch file <ub> line 2: column and item numbers start at 1\n"},
+        {"line without its increment", "3 3 1\n\n3 4\n", "",
+         "Error in batch file <lb> line 3: column, item and increment expected\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        copy_fixture("lp3", dir.path());
+        std::filesystem::remove(dir.file("prob_1_batch_lb.txt"));
+        std::filesystem::remove(dir.file("prob_1_batch_ub.txt"));
+        if (c.lb != nullptr) write_file(dir.file("prob_1_batch_lb.txt"), c.lb);
+        if (c.ub != nullptr) write_file(dir.file("prob_1_batch_ub.txt"), c.ub);
+        write_file(dir.file("prob_1_result_1.txt"), "earlier\n");
+        write_file(dir.file("prob_1_status_1.txt"), "earlier\n");
+        std::string message = c.message;
+        for (const char* side : {"lb", "ub"}) {
+            std::string mark = std::string("<") + side + ">";
+            if (auto at = message.find(mark); at != std::string::npos) {
+                message.replace(at, mark.size(), dir.arg() + "prob_1_batch_" + side + ".txt");
+            }
+        }
+        RunResult run = batch(dir, "2", 1, 3, 0);
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.out, startup_lines(dir.arg(), 0) + message);
+        EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "earlier\n");
+        EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "earlier\n");
+    }
+}
+
+TEST(Batch, RangeOutsideTheItemsIsRefusedBeforeAnySolve) {
+    struct Case {
+        int start;
+        int count;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 1, "Error in batch range: items 0 to 0 lie outside 1 to 35000\n"},
+        {-3, 5, "Error in batch range: items -3 to 1 lie outside 1 to 35000\n"},
+        {35000, 2, "Error in batch range: items 35000 to 35001 lie outside 1 to 35000\n"},
+        {2, 2147483647, "Error in batch range: items 2 to 2147483648 lie outside 1 to 35000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("S = " + std::to_string(c.start) + ", N = " + std::to_string(c.count));
+        for (int skip : {0, 1}) {
+            ScratchDir dir;
+            copy_fixture("lp3", dir.path());
+            RunResult run = batch(dir, "2", c.start, c.count, skip);
+            EXPECT_EQ(run.exit_status, 1);
+            EXPECT_EQ(run.out, startup_lines(dir.arg(), skip) + c.message);
+            EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_result_" + std::to_string(c.start) + ".txt")));
+        }
+    }
+}
+
+TEST(SharedBatch, EColiCoreKnockoutsAgreeWithTheIndependentSolver) {
+    for (int skip : {0, 1}) {
+        SCOPED_TRACE("skip " + std::to_string(skip));
+        ScratchDir dir;
+        copy_shared_model("e_coli_core", 1, dir.path());
+        RunResult run = run_program({dir.arg(), "1", "72", "95", "0", "1", "1", "95", std::to_string(skip)}, dir.path());
+        EXPECT_EQ(run.exit_status, 0);
+        expect_matches_expected(dir.file("prob_1_result_1.txt"), dir.file("prob_1_status_1.txt"),
+                                expected_path("e_coli_core", "prob_1_batch_1_95.txt"));
+    }
+}
+
+namespace {
+
+// The salmonella knockout batch (3,357 items) takes seconds per run, ten
+// times as long under the sanitizers: each run is made once per process, on
+// first use.
+class SalmonellaBatch : public ::testing::Test {
+protected:
+    struct Run {
+        std::string result;
+        std::string status;
+    };
+
+    static Run run_range(int start, int count, int skip) {
+        static ScratchDir dir;
+        static bool copied = false;
+        if (!copied) {
+            copy_shared_model("salmonella", 1, dir.path());
+            copied = true;
+        }
+        RunResult run = run_program({dir.arg(), "1", "2435", "3357", "0", "1", std::to_string(start),
+                                     std::to_string(count), std::to_string(skip)},
+                                    dir.path());
+        EXPECT_EQ(run.exit_status, 0);
+        std::string suffix = std::to_string(start) + ".txt";
+        return {read_file(dir.file("prob_1_result_" + suffix)), read_file(dir.file("prob_1_status_" + suffix))};
+    }
+
+    static const Run& whole(int skip) {
+        static const Run without_skip = run_range(1, 3357, 0);
+        if (skip == 0) return without_skip;
+        static const Run with_skip = run_range(1, 3357, 1);
+        return with_skip;
+    }
+
+    static void expect_agrees(const Run& run) {
+        ScratchDir dir;
+        write_file(dir.file("result"), run.result);
+        write_file(dir.file("status"), run.status);
+        expect_matches_expected(dir.file("result"), dir.file("status"),
+                                expected_path("salmonella", "prob_1_batch_1_3357.txt"));
+    }
+};
+
+}  // namespace
+
+TEST_F(SalmonellaBatch, KnockoutsAgreeWithTheIndependentSolver) { expect_agrees(whole(0)); }
+
+TEST_F(SalmonellaBatch, KnockoutsInSkipModeAgreeAsWell) {
+    const Run& run = whole(1);
+    expect_agrees(run);
+    // Most knockouts leave the base solution feasible and are marked.
+    std::vector<std::string> statuses = split_lines(run.status);
+    EXPECT_GT(std::count(statuses.begin(), statuses.end(), "1.000000e+00"), 3000);
+}
+
+TEST_F(SalmonellaBatch, RangesSplitInThreeGiveTheWholeRange) {
+    Run parts[] = {run_range(1, 1000, 0), run_range(1001, 1000, 0), run_range(2001, 1357, 0)};
+    const Run& all = whole(0);
+    EXPECT_EQ(parts[0].status + parts[1].status + parts[2].status, all.status);
+    std::vector<std::string> split_results = split_lines(parts[0].result + parts[1].result + parts[2].result);
+    std::vector<std::string> whole_results = split_lines(all.result);
+    std::vector<std::string> statuses = split_lines(all.status);
+    ASSERT_EQ(split_results.size(), 3357u);
+    ASSERT_EQ(whole_results.size(), 3357u);
+    for (std::size_t i = 0; i < whole_results.size(); ++i) {
+        // An infeasible item's value is wherever the simplex stopped.
+        if (statuses[i] != "1.000000e+00") continue;
+        EXPECT_TRUE(agrees(std::stod(split_results[i]), std::stod(whole_results[i])))
+            << "item " << i + 1 << ": " << split_results[i] << " against " << whole_results[i];
+    }
+}

@@ -1,0 +1,192 @@
+// The objective sweep: one solve per objective vector, the result, status
+// and vector files, and the shared models against the independent solver.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "run_program.h"
+
+using namespace fba_test;
+
+namespace {
+
+const char* const lp_optimal = "\tCPXgetstat return 1 (optimal)\n";
+const char* const mip_optimal = "\tCPXgetstat return 101 (integer optimal solution)\n";
+
+RunResult sweep(const ScratchDir& dir, const char* rows, const char* cols, const char* mode) {
+    return run_program({dir.arg(), "1", rows, cols, mode, "0"}, dir.path());
+}
+
+}  // namespace
+
+TEST(Sweep, LpWritesEveryFileByteForByte) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    RunResult run = sweep(dir, "2", "3", "1");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, startup_lines(dir.arg(), 1) + lp_optimal + "Objective value = 2.000000e+01\nFINISHED RUN OPT\n" +
+                           lp_optimal + "Objective value = 6.000000e+00\nFINISHED RUN OPT\n" +
+                           "FINISHED APPEND\nFINISHED NON BATCH OPT\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "2.000000e+01\n6.000000e+00\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "1.000000e+00\n1.000000e+00\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")),
+              "4.000000e+00 4.000000e+00 0.000000e+00 \n0.000000e+00 0.000000e+00 6.000000e+00 \n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_result_1.txt.part")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_status_1.txt.part")));
+}
+
+TEST(Sweep, VectorModes) {
+    struct Case {
+        const char* fixture;
+        const char* rows;
+        const char* mode;
+        const char* vector_file;  // after a run that found "stale\n" there
+    };
+    const Case cases[] = {
+        {"lp3", "2", "0", "stale\n"},
+        {"lp3", "2", "3", "stale\n"},
+        {"lp3", "2", "-1", "stale\n"},
+        {"lp3", "2", "1", "4.000000e+00 4.000000e+00 0.000000e+00 \n0.000000e+00 0.000000e+00 6.000000e+00 \n"},
+        {"lp3", "2", "2", "\n\n"},  // no integer or binary column: empty lines
+        {"mip", "1", "1", "3.000000e+00 1.000000e+00 5.000000e-01 \n0.000000e+00 0.000000e+00 7.000000e-01 \n"},
+        {"mip", "1", "2", "1 1 \n0 0 \n"},  // the integer and the binary column only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " in vector mode " + c.mode);
+        ScratchDir dir;
+        copy_fixture(c.fixture, dir.path());
+        write_file(dir.file("prob_1_vector_1.txt"), "stale\n");
+        RunResult run = sweep(dir, c.rows, "3", c.mode);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")), c.vector_file);
+        EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "1.000000e+00\n1.000000e+00\n");
+    }
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    sweep(dir, "2", "3", "0");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_vector_1.txt")));
+}
+
+TEST(Sweep, ObjectiveNumberWithoutEntriesIsAZeroVector) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    write_file(dir.file("prob_1_opt.txt"), "1 1 3\n2 1 2\n3 1 1\n3 3 1\n");  // vectors 1 and 3
+    RunResult run = sweep(dir, "2", "3", "1");
+    EXPECT_EQ(run.exit_status, 0);
+    // Vector 3 is "max x3" with x1 + x3 <= 6: 6 at x1 = 0.
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "2.000000e+01\n0.000000e+00\n6.000000e+00\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "1.000000e+00\n1.000000e+00\n1.000000e+00\n");
+    std::vector<std::string> lines = split_lines(read_file(dir.file("prob_1_vector_1.txt")));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "4.000000e+00 4.000000e+00 0.000000e+00 ");
+    EXPECT_EQ(lines[1].size(), lines[0].size());  // any optimum of the zero vector
+    std::vector<std::string> out = split_lines(run.out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "FINISHED RUN OPT"), 3);
+}
+
+TEST(Sweep, NoObjectiveVectorWritesEmptyFiles) {
+    ScratchDir dir;
+    copy_fixture("lp3", dir.path());
+    write_file(dir.file("prob_1_opt.txt"), "");
+    write_file(dir.file("prob_1_result_1.txt"), "earlier\n");
+    write_file(dir.file("prob_1_status_1.txt"), "earlier\n");
+    write_file(dir.file("prob_1_vector_1.txt"), "earlier\n");
+    RunResult run = sweep(dir, "2", "3", "1");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, startup_lines(dir.arg(), 1) + "FINISHED APPEND\nFINISHED NON BATCH OPT\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "");
+    EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")), "earlier\n");  // no line, no open
+}
+
+TEST(Sweep, MipRecordsIntegerOptimalAsOne) {
+    ScratchDir dir;
+    copy_fixture("mip", dir.path());
+    RunResult run = sweep(dir, "1", "3", "0");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.out, startup_lines(dir.arg(), 0) + mip_optimal + "\tObjective value = 9.500000e+00\nFINISHED RUN OPT\n" +
+                           mip_optimal + "\tObjective value = 7.000000e-01\nFINISHED RUN OPT\n" +
+                           "FINISHED APPEND\nFINISHED NON BATCH OPT\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "9.500000e+00\n7.000000e-01\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "1.000000e+00\n1.000000e+00\n");
+}
+
+TEST(Sweep, MipWithoutIntegerSolution) {
+    ScratchDir dir;
+    copy_fixture("mip_noint", dir.path());  // 2y - s = 1 with s fixed at 0
+    RunResult run = sweep(dir, "2", "3", "0");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(mask_error_codes(run.out), startup_lines(dir.arg(), 0) +
+                                             "\tCPXgetstat return 103 (integer infeasible)\n"
+                                             "\t CPXgetmipobjval failed: status = <code>\n"
+                                             "FINISHED RUN OPT\nFINISHED APPEND\nFINISHED NON BATCH OPT\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "-1.000000e+00\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "0.000000e+00\n");
+}
+
+TEST(Sweep, UnboundedLpIsRecordedAndTheNextVectorStillSolves) {
+    ScratchDir dir;
+    copy_fixture("unbounded", dir.path());  // max x1 + x2, then max -x1 - x2
+    RunResult run = sweep(dir, "1", "2", "1");
+    EXPECT_EQ(run.exit_status, 0);
+    std::vector<std::string> out = split_lines(run.out);
+    ASSERT_EQ(out.size(), 12u);
+    EXPECT_EQ(out[4], "\tCPXgetstat return 3 (unbounded)");
+    EXPECT_EQ(out[5].rfind("Objective value = ", 0), 0u);  // wherever the solver stopped
+    EXPECT_EQ(join_lines(out, 6, 6), "FINISHED RUN OPT\n\tCPXgetstat return 1 (optimal)\n"
+                                     "Objective value = 0.000000e+00\nFINISHED RUN OPT\n"
+                                     "FINISHED APPEND\nFINISHED NON BATCH OPT\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "3.000000e+00\n1.000000e+00\n");
+    std::vector<std::string> results = split_lines(read_file(dir.file("prob_1_result_1.txt")));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1], "0.000000e+00");
+    std::vector<std::string> vectors = split_lines(read_file(dir.file("prob_1_vector_1.txt")));
+    ASSERT_EQ(vectors.size(), 2u);
+    EXPECT_EQ(vectors[1], "0.000000e+00 0.000000e+00 ");
+}
+
+namespace {
+
+struct SharedSweep {
+    const char* model;
+    int problem;
+    const char* rows;
+    const char* cols;
+    const char* expected;
+};
+
+// Names the case in test listings (the default prints the bytes).
+void PrintTo(const SharedSweep& s, std::ostream* out) { *out << s.model << " problem " << s.problem; }
+
+class SharedModelSweep : public ::testing::TestWithParam<SharedSweep> {};
+
+}  // namespace
+
+TEST_P(SharedModelSweep, AgreesWithTheIndependentSolver) {
+    const SharedSweep& s = GetParam();
+    ScratchDir dir;
+    copy_shared_model(s.model, s.problem, dir.path());
+    std::string p = std::to_string(s.problem);
+    RunResult run = run_program({dir.arg(), p, s.rows, s.cols, "0", "0"}, dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    std::string tail = "FINISHED APPEND\nFINISHED NON BATCH OPT\n";
+    ASSERT_GE(run.out.size(), tail.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+    expect_matches_expected(dir.file("prob_" + p + "_result_1.txt"), dir.file("prob_" + p + "_status_1.txt"),
+                            expected_path(s.model, s.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, SharedModelSweep,
+    ::testing::Values(SharedSweep{"e_coli_core", 1, "72", "95", "prob_1_sweep.txt"},
+                      SharedSweep{"e_coli_core", 2, "72", "95", "prob_2_sweep.txt"},
+                      SharedSweep{"e_coli_core", 3, "72", "95", "prob_3_sweep.txt"},
+                      SharedSweep{"salmonella", 1, "2435", "3357", "prob_1_sweep.txt"},
+                      SharedSweep{"salmonella", 2, "2435", "3357", "prob_2_sweep.txt"}),
+    [](const ::testing::TestParamInfo<SharedSweep>& info) {
+        return std::string(info.param.model) + "_" + std::to_string(info.param.problem);
+    });
