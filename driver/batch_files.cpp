@@ -64,5 +64,6 @@ void CplexWrapper::load_batch_bounds(const char* file_name, char mode) {
         ++counts[i];
         if (item > largest_item) largest_item = item;
     }
+    fail_on_read_error(file, m_path);
     if (largest_item > m_max_batch_item) m_max_batch_item = largest_item;
 }

@@ -45,7 +45,10 @@ void CplexWrapper::run_batch(int start, int count, int skip) {
     }
 
     bool vector_file_started = false;
-    for (int e = start - 1; e <= start + count - 2; ++e) {
+    // Without items the range is not checked, so start may be any int:
+    // only a checked range takes part in index arithmetic.
+    int end = count > 0 ? start - 1 + count : 0;
+    for (int e = count > 0 ? start - 1 : 0; e < end; ++e) {
         std::printf("MILP %d/%d:\n", e - start + 2, count);
         std::fflush(stdout);
         if (item_status[e] != pending) {

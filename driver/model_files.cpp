@@ -100,6 +100,7 @@ void CplexWrapper::read_matrix_file(const char* file_name) {
         m_coef[m_entry_count] = value;
         ++m_entry_count;
     }
+    fail_on_read_error(file, m_path);
 }
 
 // Line i of a bound file holds the lower and upper bound of column (or row)
@@ -147,6 +148,7 @@ void CplexWrapper::read_bound_file(const char* file_name, bool columns) {
         if (token_count == 0 && index < count && first_unset == -1) first_unset = index;
         ++index;
     }
+    fail_on_read_error(file, m_path);
     if (first_unset == -1 && index < count) first_unset = index;
     if (first_unset != -1) {
         std::printf("Error in %s bound file %s: no bounds for %s %d\n", kind, m_path, kind, first_unset + 1);
@@ -189,6 +191,7 @@ void CplexWrapper::read_objective_file(const char* file_name) {
         m_objective[objective - 1][col - 1] = value;
         if (objective > m_objective_count) m_objective_count = objective;
     }
+    fail_on_read_error(file, m_path);
 }
 
 void CplexWrapper::read_type_file(const char* file_name) {
@@ -206,6 +209,7 @@ void CplexWrapper::read_type_file(const char* file_name) {
         if (code > 0) m_is_mip = 1;
         if (line_count < max_cols + 1) ++line_count;  // past m_cols the count only has to differ
     }
+    fail_on_read_error(file, m_path);
     if (line_count != m_cols) {
         std::printf("Error in variable type file\n");
         fail_exit();

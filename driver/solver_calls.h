@@ -19,6 +19,10 @@ void build_lp(solver_env env, solver_problem* problem, int cols, int rows, const
 // solution status in *status; x receives the column values when not null.
 double solve_lp(solver_env env, solver_problem problem, double* x, int* status);
 double solve_mip(solver_env env, solver_problem problem, double* x, int* status, int cols);
+// The part of solve_mip after the optimiser: reads and prints the status;
+// then the objective value (-1 and status 0 when there is no integer
+// solution) and, when x is not null, the values of columns 0 to cols - 1.
+double read_mip_result(solver_env env, solver_problem problem, double* x, int* status, int cols);
 // After a MIP solve: 101 and 102 become 1, every other status stays.
 int recorded_mip_status(int status);
 

@@ -42,6 +42,10 @@ double solve_mip(solver_env env, solver_problem problem, double* x, int* status,
     if (int error = solver_optimize_mip(env, problem); error != 0) {
         std::printf("\tCPXmipopt failed %d\n", error);
     }
+    return read_mip_result(env, problem, x, status, cols);
+}
+
+double read_mip_result(solver_env env, solver_problem problem, double* x, int* status, int cols) {
     *status = solver_get_status(env, problem);
     print_status_line(env, *status);
     if (*status == 0) return -1.0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice:
 # a release build, and a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer.  Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer; then runs every fuzz target for 30 seconds
+# (scripts/fuzz.sh).  Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,3 +16,5 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DFBA_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")
+
+scripts/fuzz.sh 30

@@ -47,11 +47,25 @@ bool basis_failure(int result) {
     return result == GLP_EBADB || result == GLP_ESING || result == GLP_ECOND || result == GLP_EFAIL;
 }
 
-// Runs the simplex method; a start basis that GLPK cannot use (singular or
-// ill-conditioned) is replaced once by a fresh one.
+// Iterations that one simplex call may take: far more than a solve needs,
+// so that only a method that stalls reaches the limit (without scaling, one
+// badly scaled coefficient can keep the primal method from ever finishing).
+int iteration_limit(const SolverProblem& p) {
+    long long limit = 20LL * (static_cast<long long>(p.rows) + p.cols) + 10000;
+    return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
+}
+
+// Runs the simplex method; a method that reaches the iteration limit is
+// followed by the other one from where it stopped; a start basis that GLPK
+// cannot use (singular or ill-conditioned) is replaced once by a fresh one.
 int run_simplex(SolverProblem& p, int method) {
     glp_smcp settings = simplex_settings(*p.env, method);
+    settings.it_lim = iteration_limit(p);
     int result = glp_simplex(p.glp, &settings);
+    if (result == GLP_EITLIM) {
+        settings.meth = method == GLP_PRIMAL ? GLP_DUALP : GLP_PRIMAL;
+        result = glp_simplex(p.glp, &settings);
+    }
     if (basis_failure(result)) {
         glp_adv_basis(p.glp, 0);
         settings.meth = GLP_PRIMAL;

@@ -42,6 +42,9 @@ int check_rows(int rows, const double* rhs, const char* sense, const double* ran
         if (s != 'L' && s != 'G' && s != 'E' && s != 'R') return solver_err_row_sense;
         if (std::isnan(rhs[i])) return solver_err_nan_rhs;
         if (s == 'R' && (range == nullptr || std::isnan(range[i]))) return solver_err_nan_range;
+        // The far end of a range row: an infinite right-hand side with an
+        // infinite range of the other sign has none (GLPK aborts on a NaN).
+        if (s == 'R' && std::isnan(rhs[i] + range[i])) return solver_err_nan_range;
     }
     return 0;
 }

@@ -1,0 +1,224 @@
+// Faults while the output files are written: a full disk (a file-size limit
+// that makes writes fail with EFBIG), an output path taken by a directory, a
+// vector file in a missing directory, a read-only working directory.  A
+// failed write must end the run with exit status 1 and a message, and leave
+// no result or status file that looks complete: the file is either absent
+// or as it was before the run, and no temporary ".part" file remains.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_limited.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+using namespace fba_test;
+
+namespace {
+
+// max of three objectives over x1 + x2 - x3 = 0, x1 + x2 <= 10,
+// 0 <= x1 <= 4, x2, x3 >= 0: 10, 4 and 10.  Batch items 1 to 3 have no
+// increments.  Each result or status line has 13 bytes, a vector line 40.
+void write_model(const fs::path& dir) {
+    write_file(dir / "prob_1_mat.txt", "1 1 1\n2 1 1\n1 2 1\n2 2 1\n1 3 -1\n");
+    write_file(dir / "prob_1_col_bound.txt", "0 4\n0 1000\n0 1000\n");
+    write_file(dir / "prob_1_opt.txt", "3 1 1\n1 2 1\n2 3 1\n");
+    write_file(dir / "prob_1_row_bound.txt", "0 0\n-1000 10\n");
+    write_file(dir / "prob_1_int.txt", "0\n0\n0\n");
+    write_file(dir / "prob_1_batch_lb.txt", "");
+    write_file(dir / "prob_1_batch_ub.txt", "");
+}
+
+const std::string sweep_results = "1.000000e+01\n4.000000e+00\n1.000000e+01\n";
+const std::string batch_results = "1.000000e+01\n1.000000e+01\n1.000000e+01\n";
+const std::string all_optimal = "1.000000e+00\n1.000000e+00\n1.000000e+00\n";
+
+constexpr rlim_t no_limit = RLIM_INFINITY;
+
+struct Case {
+    std::string name;
+    std::vector<std::string> args;  // "{dir}": the working directory
+    rlim_t file_size_limit = no_limit;
+    std::function<void(const fs::path&)> prepare;  // in the working directory, before the run
+    int exit_status = 1;
+    std::string last_line;  // exact; "{dir}" as in args
+    // After the run: the content of each file, or nullopt for a file that
+    // must not exist (a directory put in its place counts as absent).
+    std::optional<std::string> result;
+    std::optional<std::string> status;
+    bool needs_non_root = false;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+Case make(std::string name, std::vector<std::string> args, rlim_t file_size_limit = no_limit) {
+    Case c;
+    c.name = std::move(name);
+    c.args = std::move(args);
+    c.file_size_limit = file_size_limit;
+    return c;
+}
+
+const std::vector<std::string> sweep = {"{dir}", "1", "2", "3", "0", "0"};
+const std::vector<std::string> sweep_with_vectors = {"{dir}", "1", "2", "3", "1", "0"};
+const std::vector<std::string> batch = {"{dir}", "1", "2", "3", "0", "1", "1", "3", "0"};
+
+std::function<void(const fs::path&)> directory_at(const std::string& name) {
+    return [=](const fs::path& dir) { fs::create_directory(dir / name); };
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> rows;
+    {
+        Case c = make("GenerousLimitFinishes", sweep, 1 << 20);
+        c.exit_status = 0;
+        c.last_line = "FINISHED NON BATCH OPT";
+        c.result = sweep_results;
+        c.status = all_optimal;
+        rows.push_back(c);
+    }
+    {
+        // 39 bytes of results against a limit of 20.
+        Case c = make("SweepResultFileBeyondTheSizeLimit", sweep, 20);
+        c.last_line = "Error writing file {dir}prob_1_result_1.txt";
+        rows.push_back(c);
+    }
+    {
+        Case c = make("BatchResultFileBeyondTheSizeLimit", batch, 20);
+        c.last_line = "Error writing file {dir}prob_1_result_1.txt";
+        rows.push_back(c);
+    }
+    {
+        // An earlier run's complete files stay as they were.
+        Case c = make("EarlierFilesKeptWhenTheResultFileFails", sweep, 20);
+        c.prepare = [](const fs::path& dir) {
+            write_file(dir / "prob_1_result_1.txt", "earlier\n");
+            write_file(dir / "prob_1_status_1.txt", "earlier\n");
+        };
+        c.last_line = "Error writing file {dir}prob_1_result_1.txt";
+        c.result = "earlier\n";
+        c.status = "earlier\n";
+        rows.push_back(c);
+    }
+    {
+        // The first vector line (40 bytes) fits in 60, the second does not.
+        Case c = make("VectorFileBeyondTheSizeLimit", sweep_with_vectors, 60);
+        c.last_line = "Error writing file {dir}prob_1_vector_1.txt";
+        rows.push_back(c);
+    }
+    {
+        // The result file is complete; the status file cannot take its place.
+        Case c = make("StatusFileNameTakenByADirectory", sweep);
+        c.prepare = directory_at("prob_1_status_1.txt");
+        c.last_line = "Error writing file {dir}prob_1_status_1.txt";
+        c.result = sweep_results;
+        rows.push_back(c);
+    }
+    {
+        Case c = make("ResultFileNameTakenByADirectory", batch);
+        c.prepare = directory_at("prob_1_result_1.txt");
+        c.last_line = "Error writing file {dir}prob_1_result_1.txt";
+        rows.push_back(c);
+    }
+    {
+        Case c = make("TemporaryResultFileNameTakenByADirectory", sweep);
+        c.prepare = directory_at("prob_1_result_1.txt.part");
+        c.last_line = "file not found";
+        rows.push_back(c);
+    }
+    {
+        // The vector file's name leads into a directory that does not exist.
+        Case c = make("VectorFileInAMissingDirectory", sweep_with_vectors);
+        c.prepare = [](const fs::path& dir) {
+            fs::create_symlink(dir / "missing" / "vectors.txt", dir / "prob_1_vector_1.txt");
+        };
+        c.last_line = "file not found";
+        rows.push_back(c);
+    }
+    {
+        Case c = make("ReadOnlyWorkingDirectory", sweep);
+        c.prepare = [](const fs::path& dir) {
+            fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        };
+        c.last_line = "file not found";
+        c.needs_non_root = true;
+        rows.push_back(c);
+    }
+    return rows;
+}
+
+std::string substitute(std::string text, const std::string& dir) {
+    for (std::size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at + dir.size())) {
+        text.replace(at, 5, dir);
+    }
+    return text;
+}
+
+std::string last_line(const std::string& out) {
+    if (out.empty() || out.back() != '\n') return "(no final newline) " + out;
+    std::size_t end = out.size() - 1;
+    std::size_t begin = out.rfind('\n', end - 1);
+    begin = begin == std::string::npos || end == 0 ? 0 : begin + 1;
+    return out.substr(begin, end - begin);
+}
+
+void expect_file(const fs::path& path, const std::optional<std::string>& content) {
+    if (content.has_value()) {
+        ASSERT_TRUE(fs::is_regular_file(path)) << path;
+        EXPECT_EQ(read_file(path), *content) << path;
+    } else {
+        EXPECT_FALSE(fs::is_regular_file(path)) << path << " holds: " << read_file(path);
+    }
+}
+
+class WriteFaults : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WriteFaults, MessageExitStatusAndNoCompleteLookingFile) {
+    const Case& c = GetParam();
+    if (c.needs_non_root && running_as_root()) GTEST_SKIP() << "permission bits do not stop root";
+    ScratchDir scratch;
+    // The program runs in its own directory, so that its solver log is not
+    // among the files checked.
+    fs::path dir = scratch.path() / "run";
+    fs::path cwd = scratch.path() / "cwd";
+    fs::create_directory(dir);
+    fs::create_directory(cwd);
+    write_model(dir);
+    if (c.prepare) c.prepare(dir);
+
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(substitute(arg, dir.string() + "/"));
+    RunResult run = run_with_file_size_limit(args, cwd, c.file_size_limit);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+
+    EXPECT_EQ(run.exit_status, c.exit_status) << run.out;
+    EXPECT_EQ(last_line(run.out), substitute(c.last_line, dir.string() + "/"));
+    expect_file(dir / "prob_1_result_1.txt", c.result);
+    expect_file(dir / "prob_1_status_1.txt", c.status);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteFaults, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// The limit itself: a write past it fails instead of killing the program,
+// so the cases above test the program's handling and not the harness.
+TEST(FileSizeLimit, LimitsTheChildAndNotTheTest) {
+    ScratchDir scratch;
+    write_model(scratch.path());
+    RunResult run = run_with_file_size_limit({scratch.arg(), "1", "2", "3", "1", "0"}, scratch.path(), 60);
+    EXPECT_EQ(run.exit_status, 1) << "a signal would give -1";
+    EXPECT_EQ(fs::file_size(scratch.file("prob_1_vector_1.txt")), 60u);
+    write_file(scratch.file("big.txt"), std::string(1000, 'x'));
+    EXPECT_EQ(fs::file_size(scratch.file("big.txt")), 1000u);
+}
+
+}  // namespace
