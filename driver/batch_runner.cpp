@@ -31,10 +31,8 @@ void CplexWrapper::run_batch(int start, int count, int skip) {
         item_objective[e] = pending;
         item_status[e] = pending;
     }
-    for (int j = 0; j < m_cols; ++j) {
-        column_index[j] = j;
-        coefficients[j] = m_objective[0][j];
-    }
+    for (int j = 0; j < m_cols; ++j) column_index[j] = j;
+    copy_objective(0, m_cols, coefficients);
     set_objective(m_env, m_lp, m_cols, column_index, coefficients);
 
     double base_objective = 0.0;

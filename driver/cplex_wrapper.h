@@ -81,6 +81,10 @@ public:
     int m_col_type[max_cols];
     int m_objective_count;
     double m_objective[max_objectives][max_cols];
+    // One flag per memory page of m_objective: set once a coefficient on that
+    // page has been stored.  Pages never written hold zeros without being
+    // resident; reading them would map them all the same.
+    unsigned char m_objective_page_written[sizeof(double) * max_objectives * max_cols / 4096 + 2];
     int m_max_batch_item;
     int m_lb_col[max_batch_items][batch_update_size];
     int m_lb_count[max_batch_items];
@@ -88,6 +92,14 @@ public:
     int m_ub_col[max_batch_items][batch_update_size];
     int m_ub_count[max_batch_items];
     double m_ub_inc[max_batch_items][batch_update_size];
+
+    // Coefficient j of objective vector k (0-based), kept in m_objective.
+    void store_objective(int k, int j, double value);
+    // Copies the first count coefficients of objective vector k into out,
+    // reading only the pages of the table that hold stored coefficients.
+    void copy_objective(int k, int count, double* out) const;
+    // Sets every stored coefficient back to 0.
+    void clear_objectives();
 
 private:
     void read_matrix_file(const char* file_name);

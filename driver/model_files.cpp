@@ -125,6 +125,9 @@ void CplexWrapper::read_bound_file(const char* file_name, bool columns) {
     long line_number = 0;
     while (std::fgets(line, sizeof line, file.get()) != nullptr) {
         ++line_number;
+        // Lines past the last column (or row) may only be blank; a blank
+        // line with a carriage-return end counts as blank there too.
+        if (index >= count && is_blank_line(line)) continue;
         char* tokens[2] = {nullptr, nullptr};
         int token_count = 0;
         for (char* token = std::strtok(line, " \n"); token != nullptr; token = std::strtok(nullptr, " \n")) {
@@ -162,9 +165,7 @@ void CplexWrapper::read_objective_file(const char* file_name) {
         std::printf("file not found - optimization\n");
         fail_exit();
     }
-    // The record comes zeroed from its allocator; the vectors that an earlier
-    // load filled are the only ones to clear.
-    if (m_objective_count > 0) std::memset(m_objective, 0, sizeof m_objective[0] * m_objective_count);
+    clear_objectives();
     m_objective_count = 0;
     long line_number = 0;
     while (std::fgets(line, sizeof line, file.get()) != nullptr) {
@@ -188,7 +189,7 @@ void CplexWrapper::read_objective_file(const char* file_name) {
                         m_path, line_number, objective, max_objectives);
             fail_exit();
         }
-        m_objective[objective - 1][col - 1] = value;
+        store_objective(objective - 1, col - 1, value);
         if (objective > m_objective_count) m_objective_count = objective;
     }
     fail_on_read_error(file, m_path);

@@ -11,7 +11,7 @@ void CplexWrapper::run_objectives() {
     static double coefficients[max_cols];
     for (int i = 0; i < m_cols; ++i) column_index[i] = i;
     for (int k = 0; k < m_objective_count; ++k) {
-        for (int i = 0; i < m_cols; ++i) coefficients[i] = m_objective[k][i];
+        copy_objective(k, m_cols, coefficients);
         set_objective(m_env, m_lp, m_cols, column_index, coefficients);
         double objective = solve(m_output_result_vector);
         std::printf("FINISHED RUN OPT\n");

@@ -1,4 +1,6 @@
 // Environment, log file and parameters of the solver layer.
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -26,6 +28,12 @@ solver_env solver_open_env(int* status) {
         if (status != nullptr) *status = solver_err_no_memory;
         return nullptr;
     }
+    // GLPK allocates and frees its working arrays in every simplex call.
+    // Keep freed memory in the process rather than handing it back to the
+    // kernel, which made every solve fault its arrays in anew (a third of a
+    // knockout batch's time).  Blocks of 32 MB and more still map and unmap.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     glp_term_hook(terminal_hook, nullptr);
     glp_term_out(GLP_ON);
     if (status != nullptr) *status = 0;

@@ -129,14 +129,19 @@ int solve_relaxation(SolverProblem& p) {
     int method = GLP_DUALP;
     if (p.objective_changed) {
         p.reference_valid = false;
+        p.reference_unavailable = p.loaded_bounds_conflict;
         method = GLP_PRIMAL;
     } else if (p.bounds_changed && p.off_loaded > 0) {
-        if (!p.reference_valid) {
+        if (!p.reference_valid && !p.reference_unavailable) {
             // Solve the loaded bounds once for the reference basis.
             for (int j = 0; j < p.cols; ++j) {
                 if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.loaded_lb[j], p.loaded_ub[j]);
             }
-            if (run_simplex(p, GLP_PRIMAL) == 0 && glp_get_status(p.glp) == GLP_OPT) save_reference_basis(p);
+            if (run_simplex(p, GLP_PRIMAL) == 0 && glp_get_status(p.glp) == GLP_OPT) {
+                save_reference_basis(p);
+            } else {
+                p.reference_unavailable = true;
+            }
             for (int j = 0; j < p.cols; ++j) {
                 if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.lb[j], p.ub[j]);
             }

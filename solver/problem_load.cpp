@@ -193,6 +193,8 @@ int solver_load_lp(solver_env env, solver_problem problem, int cols, int rows, i
         }
     }
     if (k > 0) glp_load_matrix(p.glp, k, ia.data(), ja.data(), ar.data());
+    p.loaded_bounds_conflict = p.conflicts > 0;
+    p.reference_unavailable = p.loaded_bounds_conflict;
     if (env->scaling >= 0) glp_scale_prob(p.glp, env->scaling == 0 ? GLP_SF_EQ : GLP_SF_AUTO);
     p.loaded = true;
     return 0;
@@ -219,6 +221,11 @@ int solver_load_column_types(solver_env env, solver_problem problem, const char*
         }
     }
     p.reference_valid = false;
+    p.loaded_bounds_conflict = false;
+    for (int j = 0; j < p.cols; ++j) {
+        if (solver_column_in_conflict(p, j, p.loaded_lb[j], p.loaded_ub[j])) p.loaded_bounds_conflict = true;
+    }
+    p.reference_unavailable = p.loaded_bounds_conflict;
     p.status = 0;
     p.lp_solution = SolutionKind::none;
     p.has_integer_solution = false;

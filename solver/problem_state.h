@@ -51,6 +51,10 @@ struct SolverProblem {
     // start of every solve that differs from the loaded problem by bounds only.
     std::vector<int> reference_row_stat, reference_col_stat;
     bool reference_valid = false;
+    // The loaded bounds have no optimal basis for the current objective
+    // (infeasible, unbounded or conflicting bounds): do not solve for it again.
+    bool reference_unavailable = false;
+    bool loaded_bounds_conflict = false;  // a column's loaded bounds cross
 
     int status = 0;
     SolutionKind lp_solution = SolutionKind::none;
