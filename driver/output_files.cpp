@@ -1,5 +1,6 @@
 // Writers of the result, status and vector files.  Every write is checked:
 // a full disk ends the run with a message instead of a silently short file.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -22,14 +23,26 @@ FILE* open_or_exit(const char* path, int create) {
     return file;
 }
 
-// Writes the value list: each value with "%e%s" (or, with digits set, "%d%s"
-// of value > 0.5), the separator after every value, and a final "\n"
-// unless the separator is exactly "\n".  False when a write failed.
+// Writes the value list: each value in the "%e" form (or, with digits set,
+// the digit 1 when the value exceeds 0.5 and 0 otherwise), the separator
+// after every value, and a final "\n" unless the separator is exactly "\n".
+// False when a write failed.
 bool print_values(FILE* file, const double* values, int count, const char* separator, int digits) {
+    std::size_t separator_length = std::strlen(separator);
     for (int i = 0; i < count; ++i) {
-        int written = digits != 0 ? std::fprintf(file, "%d%s", values[i] > 0.5 ? 1 : 0, separator)
-                                  : std::fprintf(file, "%e%s", values[i], separator);
-        if (written < 0) return false;
+        // to_chars in scientific form with 6 digits writes exactly what
+        // printf's "%e" writes (infinities and NaNs included), several times
+        // faster: vector files of skip mode run to millions of values.
+        char text[64];
+        std::size_t length = 1;
+        if (digits != 0) {
+            text[0] = values[i] > 0.5 ? '1' : '0';
+        } else {
+            length = static_cast<std::size_t>(
+                std::to_chars(text, text + sizeof text, values[i], std::chars_format::scientific, 6).ptr - text);
+        }
+        if (std::fwrite(text, 1, length, file) != length) return false;
+        if (std::fwrite(separator, 1, separator_length, file) != separator_length) return false;
     }
     if (std::strcmp(separator, "\n") != 0 && std::fputs("\n", file) < 0) return false;
     return true;

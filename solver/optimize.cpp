@@ -28,9 +28,27 @@ void save_reference_basis(SolverProblem& p) {
     p.reference_valid = true;
 }
 
+// Sets only the statuses that differ: when the last solve ended on the
+// reference basis, GLPK keeps its factorization instead of computing it anew.
 void restore_reference_basis(SolverProblem& p) {
-    for (int i = 0; i < p.rows; ++i) glp_set_row_stat(p.glp, i + 1, p.reference_row_stat[i]);
-    for (int j = 0; j < p.cols; ++j) glp_set_col_stat(p.glp, j + 1, p.reference_col_stat[j]);
+    for (int i = 0; i < p.rows; ++i) {
+        if (glp_get_row_stat(p.glp, i + 1) != p.reference_row_stat[i]) {
+            glp_set_row_stat(p.glp, i + 1, p.reference_row_stat[i]);
+        }
+    }
+    for (int j = 0; j < p.cols; ++j) {
+        if (glp_get_col_stat(p.glp, j + 1) != p.reference_col_stat[j]) {
+            glp_set_col_stat(p.glp, j + 1, p.reference_col_stat[j]);
+        }
+    }
+}
+
+// The first solve of a problem starts from GLPK's crash basis rather than
+// the all-slack one: a third of the simplex iterations on genome-scale models.
+void prepare_first_basis(SolverProblem& p) {
+    if (p.basis_started) return;
+    glp_cpx_basis(p.glp);
+    p.basis_started = true;
 }
 
 glp_smcp simplex_settings(const SolverEnvironment& env, int method) {
@@ -131,12 +149,13 @@ int solve_relaxation(SolverProblem& p) {
         p.reference_valid = false;
         p.reference_unavailable = p.loaded_bounds_conflict;
         method = GLP_PRIMAL;
-    } else if (p.bounds_changed && p.off_loaded > 0) {
-        if (!p.reference_valid && !p.reference_unavailable) {
+    } else if (p.bounds_changed) {
+        if (!p.reference_valid && !p.reference_unavailable && p.off_loaded > 0) {
             // Solve the loaded bounds once for the reference basis.
             for (int j = 0; j < p.cols; ++j) {
                 if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.loaded_lb[j], p.loaded_ub[j]);
             }
+            prepare_first_basis(p);
             if (run_simplex(p, GLP_PRIMAL) == 0 && glp_get_status(p.glp) == GLP_OPT) {
                 save_reference_basis(p);
             } else {
@@ -150,9 +169,12 @@ int solve_relaxation(SolverProblem& p) {
     }
     p.objective_changed = false;
     p.bounds_changed = false;
+    prepare_first_basis(p);
     int result = run_simplex(p, method);
     p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
-    if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0) save_reference_basis(p);
+    if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0 && !p.reference_valid) {
+        save_reference_basis(p);
+    }
     return result;
 }
 

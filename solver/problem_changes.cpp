@@ -50,7 +50,8 @@ int solver_change_bounds(solver_env env, solver_problem problem, int count, cons
         int j = cols[k];
         double lb = letters[k] == 'U' ? p.lb[j] : values[k];
         double ub = letters[k] == 'L' ? p.ub[j] : values[k];
-        solver_store_column_bounds(p, j, lb, ub);
+        // Callers hand over every column's bounds; most stay as they are.
+        if (lb != p.lb[j] || ub != p.ub[j]) solver_store_column_bounds(p, j, lb, ub);
     }
     return 0;
 }

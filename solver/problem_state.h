@@ -55,6 +55,7 @@ struct SolverProblem {
     // (infeasible, unbounded or conflicting bounds): do not solve for it again.
     bool reference_unavailable = false;
     bool loaded_bounds_conflict = false;  // a column's loaded bounds cross
+    bool basis_started = false;           // a simplex run has set up a basis
 
     int status = 0;
     SolutionKind lp_solution = SolutionKind::none;
