@@ -173,7 +173,12 @@ int solve_relaxation(SolverProblem& p) {
     int result = run_simplex(p, method);
     p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
     if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0 && !p.reference_valid) {
-        save_reference_basis(p);
+        // Later solves restore this basis and factorize it afresh; recompute
+        // this solution from a fresh factorization too, so that a later solve
+        // ending on an optimum of equal value reports the same objective to
+        // the last bit, not one that differs by the rounding of the updates.
+        if (glp_factorize(p.glp) == 0) result = run_simplex(p, GLP_PRIMAL);
+        if (result == 0 && glp_get_status(p.glp) == GLP_OPT) save_reference_basis(p);
     }
     return result;
 }

@@ -57,6 +57,26 @@ int check_columns(int cols, const double* objective, const double* lb, const dou
     return 0;
 }
 
+// Without scaling, GLPK's simplex breaks down on a matrix whose entries span
+// more than this many orders of magnitude (bases singular to working
+// precision, then a failed internal assertion that aborts the process); such
+// a matrix is scaled whatever the setting.  Metabolic models span up to 1e9.
+constexpr double max_unscaled_spread = 1e10;
+
+// The largest magnitude of the entries 1 to count over the smallest non-zero
+// one; 1 without non-zero entries.
+double coefficient_spread(const std::vector<double>& value, int count) {
+    double smallest = infinity;
+    double largest = 0.0;
+    for (int e = 1; e <= count; ++e) {
+        double magnitude = std::fabs(value[e]);
+        if (magnitude == 0.0) continue;
+        smallest = std::min(smallest, magnitude);
+        largest = std::max(largest, magnitude);
+    }
+    return largest > 0.0 ? largest / smallest : 1.0;
+}
+
 void set_row(glp_prob* glp, int i, double low, double high) {
     // A lower limit at +infinity (or an upper one at -infinity) stays a huge
     // finite value that no activity meets.
@@ -195,7 +215,9 @@ int solver_load_lp(solver_env env, solver_problem problem, int cols, int rows, i
     if (k > 0) glp_load_matrix(p.glp, k, ia.data(), ja.data(), ar.data());
     p.loaded_bounds_conflict = p.conflicts > 0;
     p.reference_unavailable = p.loaded_bounds_conflict;
-    if (env->scaling >= 0) glp_scale_prob(p.glp, env->scaling == 0 ? GLP_SF_EQ : GLP_SF_AUTO);
+    if (env->scaling >= 0 || coefficient_spread(ar, k) > max_unscaled_spread) {
+        glp_scale_prob(p.glp, env->scaling == 0 ? GLP_SF_EQ : GLP_SF_AUTO);
+    }
     p.loaded = true;
     return 0;
 }
