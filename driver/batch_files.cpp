@@ -5,7 +5,7 @@
 #include "cplex_wrapper.h"
 #include "fatal.h"
 #include "file_handle.h"
-#include "line_scan.h"
+#include "number_lines.h"
 
 void CplexWrapper::load_batch_files(const char* lb_file, const char* ub_file) {
     load_batch_bounds(lb_file, 0);
@@ -24,19 +24,8 @@ void CplexWrapper::load_batch_bounds(const char* file_name, char mode) {
     double (*increments)[batch_update_size] = mode == 0 ? m_lb_inc : m_ub_inc;
     std::memset(counts, 0, sizeof(int) * max_batch_items);
     int largest_item = 0;
-    static char line[line_buffer_size];
-    long line_number = 0;
-    while (std::fgets(line, sizeof line, file.get()) != nullptr) {
-        ++line_number;
-        if (is_blank_line(line)) continue;
-        int col = 0;
-        int item = 0;
-        double increment = 0.0;
-        if (!scan_int_int_float(line, col, item, increment)) {
-            std::printf("Error in batch file %s line %ld: column, item and increment expected\n", m_path,
-                        line_number);
-            fail_exit();
-        }
+    read_number_lines(file, m_path, "Error in batch file", "column, item and increment",
+                      [&](long line_number, int col, int item, double increment) {
         if (item > max_batch_items) {
             std::printf("Error in batch load, batch size in mode=%d\n", mode);
             fail_exit();
@@ -63,7 +52,6 @@ void CplexWrapper::load_batch_bounds(const char* file_name, char mode) {
         increments[i][counts[i]] = increment;
         ++counts[i];
         if (item > largest_item) largest_item = item;
-    }
-    fail_on_read_error(file, m_path);
+    });
     if (largest_item > m_max_batch_item) m_max_batch_item = largest_item;
 }

@@ -16,6 +16,11 @@ void skip_space(const char*& text) {
 
 }  // namespace
 
+char* input_line_buffer() {
+    static char buffer[line_buffer_size];
+    return buffer;
+}
+
 bool is_blank_line(const char* text) {
     skip_space(text);
     return *text == '\0';

@@ -8,6 +8,9 @@
 constexpr int line_buffer_size = 100000;
 constexpr int type_line_buffer_size = 1000;
 
+// The one line buffer (line_buffer_size bytes) of the input readers.
+char* input_line_buffer();
+
 // True when the text holds only white space (blanks, tabs, carriage returns,
 // newlines).
 bool is_blank_line(const char* text);

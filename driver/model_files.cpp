@@ -8,6 +8,7 @@
 #include "fatal.h"
 #include "file_handle.h"
 #include "line_scan.h"
+#include "number_lines.h"
 
 double parse_bound(const char* token) {
     if (std::strcmp(token, "-1000") == 0) return -1e20;
@@ -16,9 +17,6 @@ double parse_bound(const char* token) {
 }
 
 namespace {
-
-// The one line buffer of the matrix, bound and objective readers.
-char line[line_buffer_size];
 
 void copy_output_name(char (&target)[output_name_size], const char* name) {
     if (std::strlen(name) >= output_name_size) {
@@ -67,18 +65,8 @@ void CplexWrapper::read_matrix_file(const char* file_name) {
         m_col_start[j] = -1;
         m_col_count[j] = 0;
     }
-    long line_number = 0;
-    while (std::fgets(line, sizeof line, file.get()) != nullptr) {
-        ++line_number;
-        if (is_blank_line(line)) continue;
-        int row = 0;
-        int col = 0;
-        double value = 0.0;
-        if (!scan_int_int_float(line, row, col, value)) {
-            std::printf("Error reading matrix file %s line %ld: row, column and value expected\n", m_path,
-                        line_number);
-            fail_exit();
-        }
+    read_number_lines(file, m_path, "Error reading matrix file", "row, column and value",
+                      [&](long line_number, int row, int col, double value) {
         if (row > m_rows || col > m_cols) {
             std::printf("Error reading matrix file\n");
             fail_exit();
@@ -99,8 +87,7 @@ void CplexWrapper::read_matrix_file(const char* file_name) {
         m_row_index[m_entry_count] = row - 1;
         m_coef[m_entry_count] = value;
         ++m_entry_count;
-    }
-    fail_on_read_error(file, m_path);
+    });
 }
 
 // Line i of a bound file holds the lower and upper bound of column (or row)
@@ -122,8 +109,9 @@ void CplexWrapper::read_bound_file(const char* file_name, bool columns) {
     double* upper = columns ? m_col_ub : m_row_ub;
     int first_unset = -1;
     int index = 0;
+    char* line = input_line_buffer();
     long line_number = 0;
-    while (std::fgets(line, sizeof line, file.get()) != nullptr) {
+    while (std::fgets(line, line_buffer_size, file.get()) != nullptr) {
         ++line_number;
         // Lines past the last column (or row) may only be blank; a blank
         // line with a carriage-return end counts as blank there too.
@@ -167,18 +155,8 @@ void CplexWrapper::read_objective_file(const char* file_name) {
     }
     clear_objectives();
     m_objective_count = 0;
-    long line_number = 0;
-    while (std::fgets(line, sizeof line, file.get()) != nullptr) {
-        ++line_number;
-        if (is_blank_line(line)) continue;
-        int col = 0;
-        int objective = 0;
-        double value = 0.0;
-        if (!scan_int_int_float(line, col, objective, value)) {
-            std::printf("Error reading objective file %s line %ld: column, objective number and value expected\n",
-                        m_path, line_number);
-            fail_exit();
-        }
+    read_number_lines(file, m_path, "Error reading objective file", "column, objective number and value",
+                      [&](long line_number, int col, int objective, double value) {
         if (col < 1 || col > m_cols) {
             std::printf("Error reading objective file %s line %ld: column %d lies outside 1 to %d\n", m_path,
                         line_number, col, m_cols);
@@ -191,8 +169,7 @@ void CplexWrapper::read_objective_file(const char* file_name) {
         }
         store_objective(objective - 1, col - 1, value);
         if (objective > m_objective_count) m_objective_count = objective;
-    }
-    fail_on_read_error(file, m_path);
+    });
 }
 
 void CplexWrapper::read_type_file(const char* file_name) {
