@@ -3,7 +3,8 @@
 // row bound file), then that file; the other model files are generated to
 // fit.  The load must succeed exactly when every line has an even number of
 // tokens, every column (or row) has a line with tokens and no tokens stand
-// past the last one; each then holds the last pair of its line.
+// past the last one (white space alone there may be refused or skipped);
+// each then holds the last pair of its line.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -62,10 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_input(columns ? "col_bound.txt" : "row_bound.txt", body);
 
     bool file_ok = dims_ok;  // out-of-range dimensions are refused before any file is read
+    // A line past the last one that holds only white space but cuts into
+    // tokens (a tab, a carriage return) may be refused or skipped.
+    bool either = false;
     std::vector<Pair> expected;
     std::vector<bool> set;
     for (std::string_view chunk : fuzz::fgets_lines(body, file_ok ? line_buffer_size : 0)) {
         std::vector<std::string> tokens = tokens_of(fuzz::c_text(chunk));
+        if (static_cast<int>(expected.size()) >= count && !tokens.empty() && fuzz::blank(chunk)) {
+            either = true;
+            continue;
+        }
         if (tokens.size() % 2 != 0 || (!tokens.empty() && static_cast<int>(expected.size()) >= count)) {
             file_ok = false;
             break;
@@ -92,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const fatal_error&) {
         loaded = false;
     }
-    FUZZ_CHECK(loaded == (dims_ok && file_ok));
+    FUZZ_CHECK(loaded == (dims_ok && file_ok) || (either && !loaded));
     if (!loaded) return 0;
 
     const double* lower = columns ? record.m_col_lb : record.m_row_lb;

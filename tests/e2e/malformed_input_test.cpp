@@ -441,3 +441,57 @@ INSTANTIATE_TEST_SUITE_P(Table, MalformedInput, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// A run on the files of a model fuzz input (fuzz/model.cpp): a header line
+// of arguments after the working directory, then the seven files separated
+// by '#'.
+RunResult run_fuzz_input(const std::string& name, const ScratchDir& dir) {
+    fs::path source = fs::path(FBA_FIXTURES).parent_path().parent_path();
+    std::string input = read_file(source / "fuzz" / "corpus" / "model" / name);
+    std::size_t newline = input.find('\n');
+    std::string header = input.substr(0, newline);
+    std::string body = input.substr(newline + 1);
+    std::vector<std::string> args{dir.arg()};
+    std::string token;
+    for (char c : header + " ") {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!token.empty()) args.push_back(token.substr(0, token.find('\0')));
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    const char* files[] = {"mat", "col_bound", "opt", "row_bound", "int", "batch_lb", "batch_ub"};
+    for (const char* file : files) {
+        std::size_t end = body.find('#');
+        write_file(dir.file(std::string("prob_") + args[1] + "_" + file + ".txt"), body.substr(0, end));
+        if (end == std::string::npos) break;
+        body.erase(0, end + 1);
+    }
+    return run_program(args, dir.path());
+}
+
+// One coefficient of 1.2e10 in e_coli_core (its matrix then spans eleven
+// orders of magnitude) and one integer column: without scaling, GLPK's
+// branch and bound aborted the process on a failed internal assertion.
+TEST(BadlyScaledModel, BatchOfMipsFinishes) {
+    ScratchDir dir;
+    RunResult run = run_fuzz_input("badly_scaled_mip", dir);
+    EXPECT_EQ(run.exit_status, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+    EXPECT_EQ(last_line(run.out), "END: BATCH 1");
+    EXPECT_EQ(read_values(dir.file("prob_1_status_1.txt")).size(), 8u);
+}
+
+// The same coefficient kept GLPK's primal simplex from ever finishing the
+// first LP of the run.
+TEST(BadlyScaledModel, LpSolveFinishes) {
+    ScratchDir dir;
+    RunResult run = run_fuzz_input("badly_scaled_coefficient", dir);
+    EXPECT_EQ(run.exit_status, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+    EXPECT_EQ(last_line(run.out), "END: BATCH 1");
+    EXPECT_EQ(read_values(dir.file("prob_1_status_1.txt")).size(), 8u);
+}
+
+}  // namespace
