@@ -1,6 +1,7 @@
 // Environment, log file and parameters of the solver layer.
 #include <malloc.h>
 
+#include <csetjmp>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -20,7 +21,48 @@ int terminal_hook(void*, const char* text) {
     return 1;  // non-zero: GLPK prints nothing itself
 }
 
+// Where an internal GLPK error jumps to: the innermost running guard.
+std::jmp_buf* error_target = nullptr;
+unsigned long long glpk_generation = 0;
+
+void error_hook(void*) {
+    // Returning would let GLPK end the process.
+    if (error_target != nullptr) std::longjmp(*error_target, 1);
+}
+
+// After an internal error: GLPK's state is inconsistent; free all of it.
+void recover_from_glpk_error() {
+    glp_free_env();
+    ++glpk_generation;
+    solver_install_glpk_hooks();
+}
+
 }  // namespace
+
+void solver_install_glpk_hooks() {
+    glp_term_hook(terminal_hook, nullptr);
+    glp_term_out(GLP_ON);
+    glp_error_hook(error_hook, nullptr);
+}
+
+unsigned long long solver_glpk_generation() { return glpk_generation; }
+
+bool solver_glpk_guard(void (*call)(void*), void* data) {
+    if (error_target != nullptr) {
+        call(data);
+        return true;
+    }
+    std::jmp_buf target;
+    if (setjmp(target) != 0) {
+        error_target = nullptr;
+        recover_from_glpk_error();
+        return false;
+    }
+    error_target = &target;
+    call(data);
+    error_target = nullptr;
+    return true;
+}
 
 solver_env solver_open_env(int* status) {
     auto* env = new (std::nothrow) SolverEnvironment;
@@ -34,8 +76,7 @@ solver_env solver_open_env(int* status) {
     // knockout batch's time).  Blocks of 32 MB and more still map and unmap.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    glp_term_hook(terminal_hook, nullptr);
-    glp_term_out(GLP_ON);
+    solver_install_glpk_hooks();
     if (status != nullptr) *status = 0;
     return env;
 }

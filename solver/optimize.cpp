@@ -9,6 +9,7 @@
 // of pivots away.  The reference basis is solved for once, on demand.
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "problem_state.h"
 
@@ -20,9 +21,14 @@ int check_handles(solver_env env, solver_problem problem) {
     return 0;
 }
 
-void save_reference_basis(SolverProblem& p) {
+// The optimisers run under the GLPK guard and so allocate nothing: the
+// reference basis's arrays are sized before (make_room).
+void make_room(SolverProblem& p) {
     p.reference_row_stat.resize(static_cast<std::size_t>(p.rows));
     p.reference_col_stat.resize(static_cast<std::size_t>(p.cols));
+}
+
+void save_reference_basis(SolverProblem& p) {
     for (int i = 0; i < p.rows; ++i) p.reference_row_stat[i] = glp_get_row_stat(p.glp, i + 1);
     for (int j = 0; j < p.cols; ++j) p.reference_col_stat[j] = glp_get_col_stat(p.glp, j + 1);
     p.reference_valid = true;
@@ -76,9 +82,17 @@ int iteration_limit(const SolverProblem& p) {
 // Runs the simplex method; a method that reaches the iteration limit is
 // followed by the other one from where it stopped; a start basis that GLPK
 // cannot use (singular or ill-conditioned) is replaced once by a fresh one.
+// Test seam: an invalid GLPK call where it was asked for.
+void inject_requested_error(SolverProblem& p, SolverProblem::Injection where) {
+    if (p.injection != where) return;
+    p.injection = SolverProblem::Injection::none;
+    glp_set_col_bnds(p.glp, p.cols + 1, GLP_FX, 0.0, 0.0);
+}
+
 int run_simplex(SolverProblem& p, int method) {
     glp_smcp settings = simplex_settings(*p.env, method);
     settings.it_lim = iteration_limit(p);
+    inject_requested_error(p, SolverProblem::Injection::simplex);
     int result = glp_simplex(p.glp, &settings);
     if (result == GLP_EITLIM) {
         settings.meth = method == GLP_PRIMAL ? GLP_DUALP : GLP_PRIMAL;
@@ -206,11 +220,8 @@ int mip_status(const SolverProblem& p, int result) {
     }
 }
 
-}  // namespace
-
-int solver_optimize_lp(solver_env env, solver_problem problem) {
-    if (int error = check_handles(env, problem); error != 0) return error;
-    SolverProblem& p = *problem;
+// Status and result of an LP optimisation; runs under the guard.
+int optimize_lp_body(SolverProblem& p) {
     int result = solve_relaxation(p);
     if (result == -1) {
         p.status = solver_stat_infeasible;
@@ -220,17 +231,8 @@ int solver_optimize_lp(solver_env env, solver_problem problem) {
     return p.lp_solution == SolutionKind::basic ? 0 : solver_err_optimizer;
 }
 
-int solver_optimize_mip(solver_env env, solver_problem problem) {
-    if (int error = check_handles(env, problem); error != 0) return error;
-    SolverProblem& p = *problem;
-    if (!p.is_mip) {
-        // No integer columns: the MIP is its LP.
-        int result = solver_optimize_lp(env, problem);
-        p.has_integer_solution = p.status == solver_stat_optimal;
-        if (p.status == solver_stat_optimal) p.status = solver_stat_mip_optimal;
-        if (p.status == solver_stat_infeasible) p.status = solver_stat_mip_infeasible;
-        return result;
-    }
+// Status and result of a MIP optimisation with integer columns; runs under the guard.
+int optimize_mip_body(SolverProblem& p) {
     int relaxation = solve_relaxation(p);
     if (relaxation == -1) {
         p.status = solver_stat_mip_infeasible;
@@ -248,6 +250,7 @@ int solver_optimize_mip(solver_env env, solver_problem problem) {
     settings.msg_lev = p.env->log != nullptr ? GLP_MSG_ERR : GLP_MSG_OFF;
     settings.presolve = GLP_OFF;
     settings.tm_lim = mip_time_limit_ms(*p.env);
+    inject_requested_error(p, SolverProblem::Injection::branch_and_bound);
     int result = glp_intopt(p.glp, &settings);
     p.status = mip_status(p, result);
     int kind = glp_mip_status(p.glp);
@@ -256,14 +259,68 @@ int solver_optimize_mip(solver_env env, solver_problem problem) {
     return reported ? 0 : solver_err_optimizer;
 }
 
+// Runs an optimisation body under the guard.  After an internal GLPK error
+// the problem holds no solution (its GLPK object is built again at the next
+// use) and the log says so; returns false then.
+bool run_guarded(SolverProblem& p, int (*body)(SolverProblem&), int& code) {
+    bool done = false;
+    if (solver_glpk_ready(p)) {
+        make_room(p);
+        auto call = [&p, body, &code] { code = body(p); };
+        done = solver_glpk_guarded(call);
+    }
+    if (done) return true;
+    solver_forget_lost_glpk(p);
+    p.lp_solution = SolutionKind::none;
+    p.has_integer_solution = false;
+    p.reference_valid = false;
+    code = solver_err_optimizer;
+    if (p.env->log != nullptr) {
+        std::fputs("Solve failed inside GLPK (internal error); the problem is rebuilt for the next solve\n",
+                   p.env->log);
+    }
+    return false;
+}
+
+}  // namespace
+
+int solver_optimize_lp(solver_env env, solver_problem problem) {
+    if (int error = check_handles(env, problem); error != 0) return error;
+    SolverProblem& p = *problem;
+    int code = 0;
+    if (!run_guarded(p, optimize_lp_body, code)) p.status = solver_stat_numerical_errors;
+    return code;
+}
+
+int solver_optimize_mip(solver_env env, solver_problem problem) {
+    if (int error = check_handles(env, problem); error != 0) return error;
+    SolverProblem& p = *problem;
+    int code = 0;
+    if (!p.is_mip) {
+        // No integer columns: the MIP is its LP.
+        if (!run_guarded(p, optimize_lp_body, code)) {
+            p.status = solver_stat_mip_error_infeasible;
+            return code;
+        }
+        p.has_integer_solution = p.status == solver_stat_optimal;
+        if (p.status == solver_stat_optimal) p.status = solver_stat_mip_optimal;
+        if (p.status == solver_stat_infeasible) p.status = solver_stat_mip_infeasible;
+        return code;
+    }
+    if (!run_guarded(p, optimize_mip_body, code)) p.status = solver_stat_mip_error_infeasible;
+    return code;
+}
+
 int solver_get_status(solver_env env, solver_problem problem) {
     if (check_handles(env, problem) != 0) return 0;
+    solver_forget_lost_glpk(*problem);
     return problem->status;
 }
 
 int solver_get_lp_solution(solver_env env, solver_problem problem, int* status, double* objective,
                            double* x) {
     if (int error = check_handles(env, problem); error != 0) return error;
+    solver_forget_lost_glpk(*problem);
     const SolverProblem& p = *problem;
     if (p.lp_solution == SolutionKind::none) return solver_err_no_solution;
     if (status != nullptr) *status = p.status;
@@ -284,6 +341,7 @@ int solver_get_lp_solution(solver_env env, solver_problem problem, int* status, 
 
 int solver_get_mip_objective(solver_env env, solver_problem problem, double* objective) {
     if (int error = check_handles(env, problem); error != 0) return error;
+    solver_forget_lost_glpk(*problem);
     if (!problem->has_integer_solution) return solver_err_no_integer_solution;
     if (objective == nullptr) return solver_err_bad_argument;
     *objective = problem->is_mip ? glp_mip_obj_val(problem->glp) : glp_get_obj_val(problem->glp);
@@ -292,6 +350,7 @@ int solver_get_mip_objective(solver_env env, solver_problem problem, double* obj
 
 int solver_get_mip_values(solver_env env, solver_problem problem, double* x, int first, int last) {
     if (int error = check_handles(env, problem); error != 0) return error;
+    solver_forget_lost_glpk(*problem);
     const SolverProblem& p = *problem;
     if (!p.has_integer_solution) return solver_err_no_integer_solution;
     if (x == nullptr) return solver_err_bad_argument;

@@ -12,6 +12,25 @@ int check_handles(solver_env env, solver_problem problem) {
     return 0;
 }
 
+// Sets the stored matrix entry of row i and column j (0-based) to value.
+void set_stored_coefficient(SolverProblem& p, int i, int j, double value) {
+    for (int e = p.col_entries[j]; e < p.col_entries[j + 1]; ++e) {
+        if (p.mat_row[e] == i + 1) {
+            p.mat_value[e] = value;
+            return;
+        }
+    }
+    for (std::size_t e = static_cast<std::size_t>(p.loaded_entries) + 1; e < p.mat_value.size(); ++e) {
+        if (p.mat_row[e] == i + 1 && p.mat_col[e] == j + 1) {
+            p.mat_value[e] = value;
+            return;
+        }
+    }
+    p.mat_row.push_back(i + 1);
+    p.mat_col.push_back(j + 1);
+    p.mat_value.push_back(value);
+}
+
 }  // namespace
 
 int solver_change_objective(solver_env env, solver_problem problem, int count, const int* cols,
@@ -28,9 +47,18 @@ int solver_change_objective(solver_env env, solver_problem problem, int count, c
         int j = cols[k];
         if (p.objective[j] != values[k]) {
             p.objective[j] = values[k];
-            glp_set_obj_coef(p.glp, j + 1, values[k]);
             p.objective_changed = true;
         }
+    }
+    if (count > 0 && solver_glpk_ready(p)) {
+        auto hand_over = [&p, count, cols] {
+            for (int k = 0; k < count; ++k) {
+                int j = cols[k];
+                if (glp_get_obj_coef(p.glp, j + 1) != p.objective[j]) glp_set_obj_coef(p.glp, j + 1, p.objective[j]);
+            }
+        };
+        // A failure leaves the GLPK object lost; the next use builds it with this objective.
+        solver_glpk_guarded(hand_over);
     }
     return 0;
 }
@@ -67,22 +95,29 @@ int solver_change_coefficients(solver_env env, solver_problem problem, int count
         if (cols[k] < 0 || cols[k] >= p.cols) return solver_err_column_index;
         if (!std::isfinite(values[k])) return solver_err_bad_matrix_value;
     }
-    std::vector<int> index(static_cast<std::size_t>(p.rows) + 1);
-    std::vector<double> value(index.size());
-    for (int k = 0; k < count; ++k) {
-        int column = cols[k] + 1;
-        int length = glp_get_mat_col(p.glp, column, index.data(), value.data());
-        int found = 0;
-        for (int e = 1; e <= length && found == 0; ++e) {
-            if (index[e] == rows[k] + 1) found = e;
-        }
-        if (found == 0) {
-            ++length;
-            index[length] = rows[k] + 1;
-            found = length;
-        }
-        value[found] = values[k];
-        glp_set_mat_col(p.glp, column, length, index.data(), value.data());
+    for (int k = 0; k < count; ++k) set_stored_coefficient(p, rows[k], cols[k], values[k]);
+    if (count > 0 && solver_glpk_ready(p)) {
+        std::vector<int> index(static_cast<std::size_t>(p.rows) + 1);
+        std::vector<double> value(index.size());
+        auto hand_over = [&] {
+            for (int k = 0; k < count; ++k) {
+                int column = cols[k] + 1;
+                int length = glp_get_mat_col(p.glp, column, index.data(), value.data());
+                int found = 0;
+                for (int e = 1; e <= length && found == 0; ++e) {
+                    if (index[e] == rows[k] + 1) found = e;
+                }
+                if (found == 0) {
+                    ++length;
+                    index[length] = rows[k] + 1;
+                    found = length;
+                }
+                value[found] = values[k];
+                glp_set_mat_col(p.glp, column, length, index.data(), value.data());
+            }
+        };
+        // A failure leaves the GLPK object lost; the next use builds it with these coefficients.
+        solver_glpk_guarded(hand_over);
     }
     if (count > 0) p.reference_valid = false;
     return 0;

@@ -1,5 +1,6 @@
 // Creating, loading and freeing a problem.  The load checks all data first,
 // so GLPK only ever sees consistent, finite data.
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <algorithm>
@@ -77,7 +78,7 @@ double coefficient_spread(const std::vector<double>& value, int count) {
     return largest > 0.0 ? largest / smallest : 1.0;
 }
 
-void set_row(glp_prob* glp, int i, double low, double high) {
+void set_row(SolverProblem& p, int i, double low, double high) {
     // A lower limit at +infinity (or an upper one at -infinity) stays a huge
     // finite value that no activity meets.
     low = std::min(low, 1e20);
@@ -100,23 +101,74 @@ void set_row(glp_prob* glp, int i, double low, double high) {
         type = GLP_FX;
         high = low;
     }
-    glp_set_row_bnds(glp, i + 1, type, no_low ? 0.0 : low, no_high ? 0.0 : high);
+    p.row_type[i] = type;
+    p.row_lb[i] = no_low ? 0.0 : low;
+    p.row_ub[i] = no_high ? 0.0 : high;
 }
 
-void set_row_bounds(glp_prob* glp, int i, char sense, double rhs, double range) {
+void set_row_bounds(SolverProblem& p, int i, char sense, double rhs, double range) {
     switch (sense) {
         case 'L':
-            set_row(glp, i, -infinity, rhs);
+            set_row(p, i, -infinity, rhs);
             break;
         case 'G':
-            set_row(glp, i, rhs, infinity);
+            set_row(p, i, rhs, infinity);
             break;
         case 'E':
-            set_row(glp, i, rhs, rhs);
+            set_row(p, i, rhs, rhs);
             break;
         default:  // 'R'
-            set_row(glp, i, range < 0 ? rhs + range : rhs, range < 0 ? rhs : rhs + range);
+            set_row(p, i, range < 0 ? rhs + range : rhs, range < 0 ? rhs : rhs + range);
             break;
+    }
+}
+
+// GLPK refuses (with an internal error) a name of 256 characters or more
+// or one with control characters; such a name is not handed over.
+bool acceptable_name(const char* name) {
+    std::size_t length = std::strlen(name);
+    if (length >= 256) return false;
+    for (std::size_t k = 0; k < length; ++k) {
+        if (std::iscntrl(static_cast<unsigned char>(name[k]))) return false;
+    }
+    return true;
+}
+
+// Hands the whole state to p.glp, created or erased.  Runs under the guard,
+// so it allocates nothing itself (an exception must not leave the guard).
+void build_glpk_object(SolverProblem& p) {
+    p.glp_generation = solver_glpk_generation();
+    if (p.glp == nullptr) {
+        p.glp = glp_create_prob();
+    } else {
+        glp_erase_prob(p.glp);
+    }
+    if (!p.name.empty()) glp_set_prob_name(p.glp, p.name.c_str());
+    if (!p.loaded) return;
+    glp_set_obj_dir(p.glp, p.objective_dir);
+    if (p.rows > 0) glp_add_rows(p.glp, p.rows);
+    if (p.cols > 0) glp_add_cols(p.glp, p.cols);
+    for (int i = 0; i < p.rows; ++i) glp_set_row_bnds(p.glp, i + 1, p.row_type[i], p.row_lb[i], p.row_ub[i]);
+    for (int j = 0; j < p.cols; ++j) {
+        glp_set_obj_coef(p.glp, j + 1, p.objective[j]);
+        if (p.types[j] != 'C') glp_set_col_kind(p.glp, j + 1, GLP_IV);
+        if (!solver_column_in_conflict(p, j, p.lb[j], p.ub[j])) {
+            solver_set_glpk_column_bounds(p, j, p.lb[j], p.ub[j]);
+        }
+    }
+    int entries = static_cast<int>(p.mat_value.size()) - 1;
+    if (entries > 0) glp_load_matrix(p.glp, entries, p.mat_row.data(), p.mat_col.data(), p.mat_value.data());
+    if (p.scale_flags == 0) return;
+    if (!p.scale_factors_kept) {
+        // First build: scale, and keep the factors so that a rebuild after
+        // coefficient changes hands GLPK the very same problem.
+        glp_scale_prob(p.glp, p.scale_flags);
+        for (int i = 0; i < p.rows; ++i) p.row_scale[i] = glp_get_rii(p.glp, i + 1);
+        for (int j = 0; j < p.cols; ++j) p.col_scale[j] = glp_get_sjj(p.glp, j + 1);
+        p.scale_factors_kept = true;
+    } else {
+        for (int i = 0; i < p.rows; ++i) glp_set_rii(p.glp, i + 1, p.row_scale[i]);
+        for (int j = 0; j < p.cols; ++j) glp_set_sjj(p.glp, j + 1, p.col_scale[j]);
     }
 }
 
@@ -133,8 +185,12 @@ solver_problem solver_create_problem(solver_env env, int* status, const char* na
         return nullptr;
     }
     problem->env = env;
-    problem->glp = glp_create_prob();
-    if (name != nullptr && std::strlen(name) < 256) glp_set_prob_name(problem->glp, name);
+    if (name != nullptr && acceptable_name(name)) problem->name = name;
+    if (!solver_build_glpk(*problem)) {
+        delete problem;
+        if (status != nullptr) *status = solver_err_no_memory;
+        return nullptr;
+    }
     if (status != nullptr) *status = 0;
     return problem;
 }
@@ -142,7 +198,8 @@ solver_problem solver_create_problem(solver_env env, int* status, const char* na
 int solver_free_problem(solver_env env, solver_problem* problem) {
     if (env == nullptr) return solver_err_no_environment;
     if (problem == nullptr || *problem == nullptr) return solver_err_no_problem;
-    glp_delete_prob((*problem)->glp);
+    // A lost GLPK object was freed with the rest of GLPK's memory.
+    if (solver_glpk_live(**problem)) glp_delete_prob((*problem)->glp);
     delete *problem;
     *problem = nullptr;
     return 0;
@@ -170,18 +227,22 @@ int solver_load_lp(solver_env env, solver_problem problem, int cols, int rows, i
     if (int error = check_matrix(cols, rows, col_start, col_count, row_index, value); error != 0) return error;
 
     SolverProblem& p = *problem;
-    glp_erase_prob(p.glp);
     SolverProblem fresh;
     fresh.env = p.env;
-    fresh.glp = p.glp;
+    fresh.name = std::move(p.name);
+    if (solver_glpk_live(p)) {
+        fresh.glp = p.glp;
+        fresh.glp_generation = p.glp_generation;
+    }
     p = std::move(fresh);
     p.rows = rows;
     p.cols = cols;
-    glp_set_obj_dir(p.glp, objective_sense == -1 ? GLP_MAX : GLP_MIN);
-    if (rows > 0) glp_add_rows(p.glp, rows);
-    if (cols > 0) glp_add_cols(p.glp, cols);
+    p.objective_dir = objective_sense == -1 ? GLP_MAX : GLP_MIN;
+    p.row_type.resize(static_cast<std::size_t>(rows));
+    p.row_lb.resize(static_cast<std::size_t>(rows));
+    p.row_ub.resize(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
-        set_row_bounds(p.glp, i, sense[i], rhs[i], sense[i] == 'R' ? range[i] : 0.0);
+        set_row_bounds(p, i, sense[i], rhs[i], sense[i] == 'R' ? range[i] : 0.0);
     }
     p.lb.assign(lb, lb + cols);
     p.ub.assign(ub, ub + cols);
@@ -193,32 +254,33 @@ int solver_load_lp(solver_env env, solver_problem problem, int cols, int rows, i
     p.is_off_loaded.assign(static_cast<std::size_t>(cols), 0);
     long long entries = 0;
     for (int j = 0; j < cols; ++j) {
-        glp_set_obj_coef(p.glp, j + 1, objective[j]);
-        if (solver_column_in_conflict(p, j, lb[j], ub[j])) {
-            ++p.conflicts;
-        } else {
-            solver_set_glpk_column_bounds(p, j, lb[j], ub[j]);
-        }
+        if (solver_column_in_conflict(p, j, lb[j], ub[j])) ++p.conflicts;
         entries += col_count[j];
     }
-    std::vector<int> ia(static_cast<std::size_t>(entries) + 1), ja(ia.size());
-    std::vector<double> ar(ia.size());
+    p.mat_row.resize(static_cast<std::size_t>(entries) + 1);
+    p.mat_col.resize(p.mat_row.size());
+    p.mat_value.resize(p.mat_row.size());
+    p.col_entries.resize(static_cast<std::size_t>(cols) + 1);
     int k = 0;
     for (int j = 0; j < cols; ++j) {
+        p.col_entries[j] = k + 1;
         for (int e = col_start[j]; e < col_start[j] + col_count[j]; ++e) {
             ++k;
-            ia[k] = row_index[e] + 1;
-            ja[k] = j + 1;
-            ar[k] = value[e];
+            p.mat_row[k] = row_index[e] + 1;
+            p.mat_col[k] = j + 1;
+            p.mat_value[k] = value[e];
         }
     }
-    if (k > 0) glp_load_matrix(p.glp, k, ia.data(), ja.data(), ar.data());
+    p.col_entries[cols] = k + 1;
+    p.loaded_entries = k;
     p.loaded_bounds_conflict = p.conflicts > 0;
     p.reference_unavailable = p.loaded_bounds_conflict;
-    if (env->scaling >= 0 || coefficient_spread(ar, k) > max_unscaled_spread) {
-        glp_scale_prob(p.glp, env->scaling == 0 ? GLP_SF_EQ : GLP_SF_AUTO);
+    if (env->scaling >= 0 || coefficient_spread(p.mat_value, k) > max_unscaled_spread) {
+        p.scale_flags = env->scaling == 0 ? GLP_SF_EQ : GLP_SF_AUTO;
     }
     p.loaded = true;
+    // A failed build leaves the GLPK object lost: the next use builds it again.
+    solver_build_glpk(p);
     return 0;
 }
 
@@ -235,12 +297,19 @@ int solver_load_column_types(solver_env env, solver_problem problem, const char*
     for (int j = 0; j < p.cols; ++j) {
         p.types[j] = types[j];
         p.is_mip = p.is_mip || types[j] != 'C';
-        glp_set_col_kind(p.glp, j + 1, types[j] == 'C' ? GLP_CV : GLP_IV);
-        if (solver_column_in_conflict(p, j, p.lb[j], p.ub[j])) {
-            ++p.conflicts;
-        } else {
-            solver_set_glpk_column_bounds(p, j, p.lb[j], p.ub[j]);
-        }
+        if (solver_column_in_conflict(p, j, p.lb[j], p.ub[j])) ++p.conflicts;
+    }
+    if (solver_glpk_ready(p)) {
+        auto hand_over = [&p] {
+            for (int j = 0; j < p.cols; ++j) {
+                glp_set_col_kind(p.glp, j + 1, p.types[j] == 'C' ? GLP_CV : GLP_IV);
+                if (!solver_column_in_conflict(p, j, p.lb[j], p.ub[j])) {
+                    solver_set_glpk_column_bounds(p, j, p.lb[j], p.ub[j]);
+                }
+            }
+        };
+        // A failure leaves the GLPK object lost; the next use builds it with these types.
+        solver_glpk_guarded(hand_over);
     }
     p.reference_valid = false;
     p.loaded_bounds_conflict = false;
@@ -252,4 +321,43 @@ int solver_load_column_types(solver_env env, solver_problem problem, const char*
     p.lp_solution = SolutionKind::none;
     p.has_integer_solution = false;
     return 0;
+}
+
+void solver_forget_lost_glpk(SolverProblem& p) {
+    if (p.glp == nullptr || solver_glpk_live(p)) return;
+    p.glp = nullptr;
+    p.reference_valid = false;
+    p.basis_started = false;
+    // Solve the reference basis again if the bounds differ from the loaded ones.
+    p.bounds_changed = true;
+    if (p.lp_solution == SolutionKind::basic) {
+        p.lp_solution = SolutionKind::none;
+        p.status = 0;
+    }
+    if (p.has_integer_solution) {
+        p.has_integer_solution = false;
+        p.status = 0;
+    }
+}
+
+bool solver_build_glpk(SolverProblem& p) {
+    solver_forget_lost_glpk(p);
+    if (p.scale_flags != 0 && !p.scale_factors_kept) {
+        p.row_scale.resize(static_cast<std::size_t>(p.rows));
+        p.col_scale.resize(static_cast<std::size_t>(p.cols));
+    }
+    auto build = [&p] { build_glpk_object(p); };
+    if (solver_glpk_guarded(build)) return true;
+    solver_forget_lost_glpk(p);
+    return false;
+}
+
+bool solver_glpk_ready(SolverProblem& p) {
+    solver_forget_lost_glpk(p);
+    return p.glp != nullptr || solver_build_glpk(p);
+}
+
+void solver_inject_glpk_error(SolverProblem& p, bool in_branch_and_bound) {
+    p.injection = in_branch_and_bound ? SolverProblem::Injection::branch_and_bound
+                                      : SolverProblem::Injection::simplex;
 }

@@ -4,6 +4,7 @@
 #include <glpk.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "solver.h"
@@ -26,10 +27,31 @@ enum class SolutionKind {
 
 struct SolverProblem {
     SolverEnvironment* env = nullptr;
+    // GLPK's copy of the problem, valid only while glp_generation equals
+    // solver_glpk_generation(): an internal GLPK error frees all of GLPK's
+    // memory, and the problem is then built again from the state below.
     glp_prob* glp = nullptr;
+    unsigned long long glp_generation = 0;
+    std::string name;
     int rows = 0;
     int cols = 0;
     bool loaded = false;
+
+    // Everything GLPK was given at the load: the objective direction, the
+    // row bounds (GLPK's type, lower and upper bound per row), the matrix as
+    // 1-based triplets (entry 0 unused; each column's loaded entries from
+    // col_entries[j] to col_entries[j + 1] - 1, added entries after
+    // loaded_entries), and the scaling (0: unscaled) with its factors.
+    int objective_dir = GLP_MIN;
+    std::vector<int> row_type;
+    std::vector<double> row_lb, row_ub;
+    std::vector<int> mat_row, mat_col;
+    std::vector<double> mat_value;
+    std::vector<int> col_entries;
+    int loaded_entries = 0;
+    int scale_flags = 0;
+    bool scale_factors_kept = false;
+    std::vector<double> row_scale, col_scale;
 
     // Column bounds and objective as the caller set them (bounds not clipped
     // for binary columns, +-1e20 still standing for infinity).
@@ -60,6 +82,9 @@ struct SolverProblem {
     int status = 0;
     SolutionKind lp_solution = SolutionKind::none;
     bool has_integer_solution = false;
+
+    // Test seam (see solver_inject_glpk_error).
+    enum class Injection { none, simplex, branch_and_bound } injection = Injection::none;
 };
 
 // Returns true when value counts as an infinite bound.
@@ -77,3 +102,45 @@ void solver_flush_bounds(SolverProblem& problem);
 // binary column and rounded inwards for an integer or binary one; the column
 // must not be in conflict.
 void solver_set_glpk_column_bounds(SolverProblem& problem, int j, double lb, double ub);
+
+// GLPK's internal errors.  GLPK ends the process on one unless its error
+// hook jumps back out; every GLPK call that can fail runs under
+// solver_glpk_guard.  After a jump all of GLPK's memory is freed (every
+// problem's GLPK object is lost), the hooks are installed again and the
+// generation counter moves on.
+
+// Routes GLPK's terminal output to the current log and installs the error hook.
+void solver_install_glpk_hooks();
+// Runs call(data).  Returns false when GLPK met an internal error in it.
+// call must hold no object with a non-trivial destructor while it calls
+// GLPK (the error skips its frames), and the caller must not use a GLPK
+// object afterwards without checking its generation.  A guard inside a
+// guarded call runs its call directly: the outer one catches the error.
+bool solver_glpk_guard(void (*call)(void*), void* data);
+// Runs body() under solver_glpk_guard; body is a lambda that captures by reference.
+template <typename Body>
+bool solver_glpk_guarded(Body& body) {
+    return solver_glpk_guard([](void* data) { (*static_cast<Body*>(data))(); }, &body);
+}
+// Increases with each internal GLPK error.
+unsigned long long solver_glpk_generation();
+
+// True when problem's GLPK object is valid.
+inline bool solver_glpk_live(const SolverProblem& problem) {
+    return problem.glp != nullptr && problem.glp_generation == solver_glpk_generation();
+}
+// When problem's GLPK object was lost: drops the pointer and everything that
+// lived in it (solutions, basis, reference basis).
+void solver_forget_lost_glpk(SolverProblem& problem);
+// (Re)creates problem.glp from the problem's state.  Returns false when
+// GLPK met an internal error (problem.glp is then lost).
+bool solver_build_glpk(SolverProblem& problem);
+// Makes problem.glp valid, building it again if it was lost.  Returns false
+// when that failed.
+bool solver_glpk_ready(SolverProblem& problem);
+
+// Test seam: the next optimisation of problem makes an invalid GLPK call
+// (a column index out of range) under the guard, just before its first
+// simplex run or just before branch and bound, as an internal GLPK error
+// there would.
+void solver_inject_glpk_error(SolverProblem& problem, bool in_branch_and_bound);

@@ -2,8 +2,10 @@
 //
 // Handles are opaque; every operation returns 0 on success or an error code
 // whose one-line text solver_error_text() gives.  All data is checked here
-// before it reaches GLPK, so GLPK never aborts the process and never prints
-// to standard output: its messages go only to the log file attached with
+// before it reaches GLPK, and an internal GLPK error (which GLPK would end
+// the process on) is caught: the optimisation reports a failure, and every
+// problem is handed to GLPK anew at its next use.  GLPK never prints to
+// standard output: its messages go only to the log file attached with
 // solver_set_log_file().
 #pragma once
 
