@@ -23,16 +23,27 @@ def log(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def run(cmd, cwd, stdout_path=None):
+def run(cmd, cwd, stdout_path=None, timeout=None):
     """Runs cmd under the measure program; returns (wall seconds, peak RSS
-    in KB, stdout text, or None when it went to stdout_path)."""
+    in KB, stdout text, or None when it went to stdout_path).  With a timeout,
+    a run that takes longer is killed with its children and
+    subprocess.TimeoutExpired raised."""
     keep = stdout_path is not None
     if not keep:
         stdout_path = os.path.join(cwd, ".bench_stdout")
     err_path = os.path.join(cwd, ".bench_stderr")
     figures = os.path.join(cwd, ".bench_figures")
     with open(stdout_path, "wb") as out, open(err_path, "wb") as err:
-        subprocess.run([MEASURE, figures] + cmd, cwd=cwd, stdout=out, stderr=err, check=True)
+        child = subprocess.Popen([MEASURE, figures] + cmd, cwd=cwd, stdout=out, stderr=err,
+                                 start_new_session=True)
+        try:
+            child.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(child.pid, 9)
+            child.wait()
+            raise
+        if child.returncode != 0:
+            raise SystemExit(f"measure failed ({child.returncode}): {' '.join(cmd)}")
     with open(figures) as f:
         wall, rss, code = f.read().split()
     if int(code) != 0:
@@ -105,8 +116,18 @@ def limit_run(series, limit, work, args):
                iterations=int(fields["iterations"]), loop_s=float(fields["loop_s"]))
 
 
+# COBRApy's GLPK loop now and then stalls on this model (seen once: more than
+# ten minutes for a run that takes 4 s); such a run is dropped and counted.
+COBRA_TIMEOUT_S = 120
+
+
 def cobra_run(series, python, script, mode, work, whole_process):
-    wall, rss, text = run([python, script, mode], cwd=work)
+    try:
+        wall, rss, text = run([python, script, mode], cwd=work, timeout=COBRA_TIMEOUT_S)
+    except subprocess.TimeoutExpired:
+        series.extra.setdefault("timeouts", []).append(1)
+        log(f"warning: {series.name}: a run took over {COBRA_TIMEOUT_S} s and was dropped")
+        return
     data = json.loads([line for line in text.splitlines() if line.startswith("{")][-1])
     timed = wall if whole_process else data["analysis_s"]
     series.add(timed, rss, data["solves"], data["optimal"], data["objsum"], load_s=data.get("load_s", 0.0))
@@ -176,8 +197,8 @@ def main():
         def case(title, prog_args, results, limit_args, cobra_mode, model, small=False):
             s = {
                 "prog": Series("fba_batch"),
-                "limit": Series("limit (GLPK loop)"),
-                "best": Series("limit, cpx start basis (best found)"),
+                "limit": Series("limit (GLPK loop, crash start)"),
+                "slack": Series("GLPK loop, all-slack start"),
                 "cobra": Series({"deletion": "COBRApy single_reaction_deletion",
                                  "fva": "COBRApy flux_variability_analysis",
                                  "textbook": "COBRApy model.optimize()"}[cobra_mode]),
@@ -187,8 +208,8 @@ def main():
             limit_dir = os.path.join(tmp, f"{model}-limit")
             steps = [
                 ("prog", lambda: program_run(s["prog"], opts.program, prog_dir, prog_args, *results)),
-                ("limit", lambda: limit_run(s["limit"], opts.limit, limit_dir, limit_args)),
-                ("best", lambda: limit_run(s["best"], opts.limit, limit_dir, limit_args + ["cpx"])),
+                ("limit", lambda: limit_run(s["limit"], opts.limit, limit_dir, limit_args + ["cpx"])),
+                ("slack", lambda: limit_run(s["slack"], opts.limit, limit_dir, limit_args)),
             ]
             if python:
                 steps.append(("cobra", lambda: cobra_run(s["cobra"], python, cobra_script, cobra_mode, limit_dir,
@@ -250,7 +271,7 @@ def main():
     for c in cases:
         s = c["series"]
         add(c["title"])
-        for key in ("prog", "limit", "best", "cobra"):
+        for key in ("prog", "limit", "slack", "cobra"):
             x = s[key]
             if not x.wall:
                 add(f"  {x.name:<38} {'n/a':>6}")
@@ -258,7 +279,7 @@ def main():
             med = x.median()
             per = 1000.0 * med / x.solves if x.solves else float("nan")
             note = ""
-            if key in ("limit", "best"):
+            if key in ("limit", "slack"):
                 note = f"{x.extra['iterations'][0]} simplex iterations"
             elif key == "cobra" and c["small"]:
                 note = "whole python process"
@@ -266,12 +287,16 @@ def main():
                 note = "the runs of case 1"
             elif key == "cobra":
                 note = f"analysis call only (load {statistics.median(x.extra['load_s']):.1f} s excluded)"
+            if x.extra.get("timeouts"):
+                note += f"; {len(x.extra['timeouts'])} run(s) over {COBRA_TIMEOUT_S} s dropped"
             add(f"  {x.name:<38} {x.solves:>6} {x.optimal:>7} {x.objsum:>14.4f} {med:>8.3f} {x.spread():>6.0f}% "
                 f"{per:>9.3f} {x.rss_median():>8.1f}  {note}")
-        prog, limit, best, cobra = (s[k].median() for k in ("prog", "limit", "best", "cobra"))
+        prog, limit, slack, cobra = (s[k].median() for k in ("prog", "limit", "slack", "cobra"))
         ratio_pl = prog / limit
         ratio_cp = cobra / prog if s["cobra"].wall else float("nan")
-        same = (s["prog"].solves == s["limit"].solves and s["prog"].optimal == s["limit"].optimal
+        # The same results: skip mode may solve a few items fewer or more
+        # than the limit's loop, whose re-marking differs in the last bit.
+        same = (s["prog"].optimal == s["limit"].optimal
                 and abs(s["prog"].objsum - s["limit"].objsum) <= 1e-6 * max(1.0, abs(s["limit"].objsum)))
         rss = s["prog"].rss_median()
         if c is cases[0]:
@@ -285,8 +310,8 @@ def main():
         if not c["small"]:
             checks.append(("fba_batch peak RSS < 40 MB", rss < 40.0))
         add(f"  ratios: fba_batch/limit {ratio_pl:.2f}   COBRApy/fba_batch {fmt(ratio_cp, 2)}   "
-            f"fba_batch/best {prog / best:.2f}   COBRApy/best {fmt(cobra / best, 2)}   "
-            f"same work as the limit: {'yes' if same else 'NO'}")
+            f"COBRApy/limit {fmt(cobra / limit, 2)}   all-slack loop/limit {slack / limit:.2f}   "
+            f"same results as the limit: {'yes' if same else 'NO'}")
         add("  targets: " + "   ".join(f"{name} {'PASS' if ok else 'FAIL'}" for name, ok in checks))
         results += checks
     add("-" * (len(header) + 30))

@@ -19,9 +19,9 @@
  * Sweep: the objective vectors in file order, each with the primal simplex
  * from the previous vector's basis.
  *
- * The first solve starts from GLPK's initial basis (all rows basic), as in
- * fba_batch; "cpx" starts it from glp_cpx_basis() instead (a variant the
- * benchmark shows beside the plain one).
+ * The first solve starts from GLPK's initial basis (all rows basic); "cpx"
+ * starts it from glp_cpx_basis() instead, as fba_batch does.  The benchmark
+ * takes the "cpx" loop as the limit and shows the plain one beside it.
  *
  * No presolve, no scaling.  The heap is not trimmed after every solve
  * (mallopt below): GLPK allocates and frees its working arrays in each

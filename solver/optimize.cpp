@@ -191,7 +191,11 @@ int solve_relaxation(SolverProblem& p) {
         // this solution from a fresh factorization too, so that a later solve
         // ending on an optimum of equal value reports the same objective to
         // the last bit, not one that differs by the rounding of the updates.
-        if (glp_factorize(p.glp) == 0) result = run_simplex(p, GLP_PRIMAL);
+        // Only the first such solve pays for it: that is the base solve of a
+        // batch, while a sweep's solves (a new objective each) would pay a
+        // factorization each for nothing.
+        if (!p.reference_refactored && glp_factorize(p.glp) == 0) result = run_simplex(p, GLP_PRIMAL);
+        p.reference_refactored = true;
         if (result == 0 && glp_get_status(p.glp) == GLP_OPT) save_reference_basis(p);
     }
     return result;

@@ -78,6 +78,7 @@ struct SolverProblem {
     bool reference_unavailable = false;
     bool loaded_bounds_conflict = false;  // a column's loaded bounds cross
     bool basis_started = false;           // a simplex run has set up a basis
+    bool reference_refactored = false;    // a reference solution was recomputed afresh
 
     int status = 0;
     SolutionKind lp_solution = SolutionKind::none;
