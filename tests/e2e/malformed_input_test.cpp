@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "run_limited.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "run_limited.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,7 +13,17 @@
 
 namespace fba_test {
 
-RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+RunResult run_with_file_size_limit(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                                   rlim_t file_size_limit) {
+    // Everything the child needs is prepared before fork.
+    std::string program = FBA_BATCH_PATH;
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    argv.push_back(program.data());
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::string directory = cwd.string();
+
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
@@ -23,13 +34,13 @@ RunResult run_program(const std::vector<std::string>& args, const std::filesyste
         close(pipe_fds[1]);
         int null_fd = open("/dev/null", O_RDONLY);
         if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
-        if (chdir(cwd.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        std::string program = FBA_BATCH_PATH;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        if (file_size_limit != RLIM_INFINITY) {
+            // An ignored signal stays ignored across exec.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{file_size_limit, file_size_limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -44,6 +55,12 @@ RunResult run_program(const std::vector<std::string>& args, const std::filesyste
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
+
+RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+    return run_with_file_size_limit(args, cwd, RLIM_INFINITY);
+}
+
+bool running_as_root() { return geteuid() == 0; }
 
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "fba_test_XXXXXX").string();

@@ -1,6 +1,8 @@
 // Running the real program in a scratch directory, for end-to-end tests.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +17,16 @@ struct RunResult {
 // Runs build/fba_batch with the given arguments (not including the program
 // name) in the directory cwd, with standard input from /dev/null.
 RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+
+// As run_program, but the child process may write no regular file beyond
+// file_size_limit bytes (RLIMIT_FSIZE), with SIGXFSZ ignored: a write past
+// the limit fails with EFBIG, as on a full disk, instead of killing it.
+RunResult run_with_file_size_limit(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                                   rlim_t file_size_limit);
+
+// True when the tests run as root, for whom permission bits do not stop a
+// read or a write.
+bool running_as_root();
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
