@@ -79,9 +79,6 @@ int iteration_limit(const SolverProblem& p) {
     return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
 }
 
-// Runs the simplex method; a method that reaches the iteration limit is
-// followed by the other one from where it stopped; a start basis that GLPK
-// cannot use (singular or ill-conditioned) is replaced once by a fresh one.
 // Test seam: an invalid GLPK call where it was asked for.
 void inject_requested_error(SolverProblem& p, SolverProblem::Injection where) {
     if (p.injection != where) return;
@@ -89,6 +86,9 @@ void inject_requested_error(SolverProblem& p, SolverProblem::Injection where) {
     glp_set_col_bnds(p.glp, p.cols + 1, GLP_FX, 0.0, 0.0);
 }
 
+// Runs the simplex method; a method that reaches the iteration limit is
+// followed by the other one from where it stopped; a start basis that GLPK
+// cannot use (singular or ill-conditioned) is replaced once by a fresh one.
 int run_simplex(SolverProblem& p, int method) {
     glp_smcp settings = simplex_settings(*p.env, method);
     settings.it_lim = iteration_limit(p);
