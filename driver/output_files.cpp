@@ -20,6 +20,9 @@ FILE* open_or_exit(const char* path, int create) {
         std::printf("file not found\n");
         fail_exit();
     }
+    // A vector line of a genome-scale model is some 40 KB: one write for it
+    // instead of ten.
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
     return file;
 }
 
