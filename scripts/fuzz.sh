@@ -8,7 +8,10 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]    (default: 30 seconds, every target)
 #
-# A longer run is the same command with more seconds.  Reproduce a finding
+# A longer run is the same command with more seconds.  FUZZ_SEED=N makes
+# libFuzzer's mutations repeatable (the test suite runs with a fixed seed, so
+# that a CI run does not pass or fail by chance); without it every run
+# explores anew.  Reproduce a finding
 # with: build-fuzz/fuzz/fuzz_<target> build-fuzz/artifacts/<target>/<file>
 # (FBA_FUZZ_STDOUT=1 shows the driver's messages).
 set -euo pipefail
@@ -40,7 +43,7 @@ for t in "${targets[@]}"; do
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
-      -timeout="$(timeout_of "$t")" -rss_limit_mb=2048 -dict=fuzz/fba.dict -print_final_stats=1 \
+      -timeout="$(timeout_of "$t")" -seed="${FUZZ_SEED:-0}" -rss_limit_mb=2048 -dict=fuzz/fba.dict -print_final_stats=1 \
       -artifact_prefix="build-fuzz/artifacts/$t/" "fuzz/corpus-work/$t" "fuzz/corpus/$t" \
       >"$logs/$t.log" 2>&1
     echo $? >"$logs/$t.rc"

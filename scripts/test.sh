@@ -17,4 +17,4 @@ cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")
 
-scripts/fuzz.sh 30
+FUZZ_SEED=1 scripts/fuzz.sh 30
