@@ -45,7 +45,7 @@ int check_rows(int rows, const double* rhs, const char* sense, const double* ran
         if (s == 'R' && (range == nullptr || std::isnan(range[i]))) return solver_err_nan_range;
         // The far end of a range row: an infinite right-hand side with an
         // infinite range of the other sign has none (GLPK aborts on a NaN).
-        if (s == 'R' && std::isnan(rhs[i] + range[i])) return solver_err_nan_range;
+        if (s == 'R' && std::isnan(rhs[i] + range[i])) return solver_err_range_without_end;
     }
     return 0;
 }

@@ -33,6 +33,7 @@ constexpr CodeText error_texts[] = {
     {solver_err_bound_letter, "Bound letter is not L, U or B"},
     {solver_err_column_index, "Column index out of range"},
     {solver_err_bad_objective_value, "Objective value is not a finite number"},
+    {solver_err_range_without_end, "Range row with an infinite right-hand side and an infinite range"},
     {solver_err_no_solution, "No solution exists"},
     {solver_err_no_integer_solution, "No integer solution exists"},
     {solver_err_optimizer, "Optimizer failed"},

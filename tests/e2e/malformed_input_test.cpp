@@ -207,7 +207,8 @@ std::vector<Case> cases() {
     // -inf is not the token -1000: a range row from -inf, whose far end is
     // -inf + inf.  GLPK used to abort on it.
     add(failing("RowBoundMinusInfinityToken", with("row_bound", "0 0\n-inf 10\n"), sweep,
-                "Could not populate LP. status = 1017, error = Range is not a number "));
+                "Could not populate LP. status = 1025, error = Range row with an infinite right-hand side and an "
+                "infinite range "));
     add(failing("ObjectiveValueNaN", with("opt", "3 1 nan\n"), sweep, "ERROR: failed changing objective functions"));
     add(failing("BatchIncrementNaN", with("batch_ub", "1 2 nan\n"), batch, "Failed to update LP."));
 
