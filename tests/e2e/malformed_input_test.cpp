@@ -406,7 +406,11 @@ class MalformedInput : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MalformedInput, ExitStatusMessageAndOutputFiles) {
     const Case& c = GetParam();
-    if (c.needs_non_root && running_as_root()) GTEST_SKIP() << "permission bits do not stop root";
+    // Permission bits do not stop root: as root such a row runs the program
+    // as an unprivileged user that owns the files.
+    if (c.needs_non_root && running_as_root() && !unprivileged_runs_possible()) {
+        GTEST_SKIP() << "the unprivileged user cannot start the program";
+    }
     ScratchDir scratch;
     std::string dir = c.work_dir_length > 0 ? nested_directory(scratch.arg(), c.work_dir_length) : scratch.arg();
     Model model = tiny_lp();
@@ -416,11 +420,12 @@ TEST_P(MalformedInput, ExitStatusMessageAndOutputFiles) {
     const fs::path status = fs::path(dir) / (c.prefix + "prob_1_status_" + c.start + ".txt");
     write_file(result, "stale result\n");
     write_file(status, "stale status\n");
+    if (c.needs_non_root) hand_to_unprivileged_user(scratch.path());
     if (c.prepare) c.prepare(dir);
 
     std::vector<std::string> args;
     for (const std::string& arg : c.args) args.push_back(substitute(arg, dir));
-    RunResult run = run_program(args, scratch.path());
+    RunResult run = c.needs_non_root ? run_unprivileged(args, scratch.path()) : run_program(args, scratch.path());
 
     EXPECT_EQ(run.exit_status, c.exit_status) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
     EXPECT_EQ(last_line(run.out), substitute(c.last_line, dir));

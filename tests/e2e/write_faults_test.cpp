@@ -178,7 +178,11 @@ class WriteFaults : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WriteFaults, MessageExitStatusAndNoCompleteLookingFile) {
     const Case& c = GetParam();
-    if (c.needs_non_root && running_as_root()) GTEST_SKIP() << "permission bits do not stop root";
+    // Permission bits do not stop root: as root such a row runs the program
+    // as an unprivileged user that owns the files.
+    if (c.needs_non_root && running_as_root() && !unprivileged_runs_possible()) {
+        GTEST_SKIP() << "the unprivileged user cannot start the program";
+    }
     ScratchDir scratch;
     // The program runs in its own directory, so that its solver log is not
     // among the files checked.
@@ -187,11 +191,13 @@ TEST_P(WriteFaults, MessageExitStatusAndNoCompleteLookingFile) {
     fs::create_directory(dir);
     fs::create_directory(cwd);
     write_model(dir);
+    if (c.needs_non_root) hand_to_unprivileged_user(scratch.path());
     if (c.prepare) c.prepare(dir);
 
     std::vector<std::string> args;
     for (const std::string& arg : c.args) args.push_back(substitute(arg, dir.string() + "/"));
-    RunResult run = run_with_file_size_limit(args, cwd, c.file_size_limit);
+    RunResult run = c.needs_non_root ? run_unprivileged(args, cwd, c.file_size_limit)
+                                     : run_with_file_size_limit(args, cwd, c.file_size_limit);
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
 
     EXPECT_EQ(run.exit_status, c.exit_status) << run.out;

@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +14,12 @@
 
 namespace fba_test {
 
-RunResult run_with_file_size_limit(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                                   rlim_t file_size_limit) {
+namespace {
+
+constexpr uid_t unprivileged_id = 65534;  // nobody
+
+RunResult spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd, rlim_t file_size_limit,
+                bool unprivileged) {
     // Everything the child needs is prepared before fork.
     std::string program = FBA_BATCH_PATH;
     std::vector<std::string> copies = args;
@@ -34,6 +39,11 @@ RunResult run_with_file_size_limit(const std::vector<std::string>& args, const s
         close(pipe_fds[1]);
         int null_fd = open("/dev/null", O_RDONLY);
         if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
+        if (unprivileged && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(unprivileged_id) != 0 || setuid(unprivileged_id) != 0) {
+                _exit(126);
+            }
+        }
         if (chdir(directory.c_str()) != 0) _exit(127);
         if (file_size_limit != RLIM_INFINITY) {
             // An ignored signal stays ignored across exec.
@@ -56,8 +66,41 @@ RunResult run_with_file_size_limit(const std::vector<std::string>& args, const s
     return result;
 }
 
+}  // namespace
+
+RunResult run_with_file_size_limit(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                                   rlim_t file_size_limit) {
+    return spawn(args, cwd, file_size_limit, false);
+}
+
 RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
-    return run_with_file_size_limit(args, cwd, RLIM_INFINITY);
+    return spawn(args, cwd, RLIM_INFINITY, false);
+}
+
+RunResult run_unprivileged(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                           rlim_t file_size_limit) {
+    return spawn(args, cwd, file_size_limit, true);
+}
+
+void hand_to_unprivileged_user(const std::filesystem::path& tree) {
+    if (geteuid() != 0) return;
+    auto give = [](const std::filesystem::path& path) {
+        if (lchown(path.c_str(), unprivileged_id, unprivileged_id) != 0) {
+            throw std::runtime_error("cannot hand over " + path.string());
+        }
+    };
+    give(tree);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) give(entry.path());
+}
+
+bool unprivileged_runs_possible() {
+    static const bool possible = [] {
+        // The program, run without arguments, prints its parameter error
+        // unless the unprivileged user cannot reach it.
+        RunResult probe = spawn({}, "/", RLIM_INFINITY, true);
+        return probe.exit_status == 1 && probe.out == "\nError in parameters\n";
+    }();
+    return possible;
 }
 
 bool running_as_root() { return geteuid() == 0; }

@@ -28,6 +28,19 @@ RunResult run_with_file_size_limit(const std::vector<std::string>& args, const s
 // read or a write.
 bool running_as_root();
 
+// As run_with_file_size_limit, but when the tests run as root the program
+// runs as the unprivileged user and group 65534 (nobody), so that permission
+// bits bind it as they bind any user.  Exit status 126 when it could not
+// become that user, 127 when that user cannot start the program.
+RunResult run_unprivileged(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                           rlim_t file_size_limit = RLIM_INFINITY);
+// When the tests run as root: gives the tree to user and group 65534, so that
+// its files belong to the user that run_unprivileged runs the program as.
+void hand_to_unprivileged_user(const std::filesystem::path& tree);
+// False when run_unprivileged cannot start the program (the build lies in a
+// directory that user 65534 may not enter).
+bool unprivileged_runs_possible();
+
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class ScratchDir {
