@@ -1,7 +1,6 @@
 // Environment, log file and parameters of the solver layer.
 #include <malloc.h>
 
-#include <csetjmp>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -21,47 +20,12 @@ int terminal_hook(void*, const char* text) {
     return 1;  // non-zero: GLPK prints nothing itself
 }
 
-// Where an internal GLPK error jumps to: the innermost running guard.
-std::jmp_buf* error_target = nullptr;
-unsigned long long glpk_generation = 0;
-
-void error_hook(void*) {
-    // Returning would let GLPK end the process.
-    if (error_target != nullptr) std::longjmp(*error_target, 1);
-}
-
-// After an internal error: GLPK's state is inconsistent; free all of it.
-void recover_from_glpk_error() {
-    glp_free_env();
-    ++glpk_generation;
-    solver_install_glpk_hooks();
-}
-
 }  // namespace
 
 void solver_install_glpk_hooks() {
     glp_term_hook(terminal_hook, nullptr);
     glp_term_out(GLP_ON);
-    glp_error_hook(error_hook, nullptr);
-}
-
-unsigned long long solver_glpk_generation() { return glpk_generation; }
-
-bool solver_glpk_guard(void (*call)(void*), void* data) {
-    if (error_target != nullptr) {
-        call(data);
-        return true;
-    }
-    std::jmp_buf target;
-    if (setjmp(target) != 0) {
-        error_target = nullptr;
-        recover_from_glpk_error();
-        return false;
-    }
-    error_target = &target;
-    call(data);
-    error_target = nullptr;
-    return true;
+    glp_error_hook(solver_glpk_error_hook, nullptr);
 }
 
 solver_env solver_open_env(int* status) {

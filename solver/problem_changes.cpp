@@ -6,12 +6,6 @@
 
 namespace {
 
-int check_handles(solver_env env, solver_problem problem) {
-    if (env == nullptr) return solver_err_no_environment;
-    if (problem == nullptr || !problem->loaded) return solver_err_no_problem;
-    return 0;
-}
-
 // Sets the stored matrix entry of row i and column j (0-based) to value.
 void set_stored_coefficient(SolverProblem& p, int i, int j, double value) {
     for (int e = p.col_entries[j]; e < p.col_entries[j + 1]; ++e) {
@@ -35,7 +29,7 @@ void set_stored_coefficient(SolverProblem& p, int i, int j, double value) {
 
 int solver_change_objective(solver_env env, solver_problem problem, int count, const int* cols,
                             const double* values) {
-    if (int error = check_handles(env, problem); error != 0) return error;
+    if (int error = solver_check_handles(env, problem); error != 0) return error;
     if (count < 0) return solver_err_count;
     if (count > 0 && (cols == nullptr || values == nullptr)) return solver_err_bad_argument;
     SolverProblem& p = *problem;
@@ -65,7 +59,7 @@ int solver_change_objective(solver_env env, solver_problem problem, int count, c
 
 int solver_change_bounds(solver_env env, solver_problem problem, int count, const int* cols,
                          const char* letters, const double* values) {
-    if (int error = check_handles(env, problem); error != 0) return error;
+    if (int error = solver_check_handles(env, problem); error != 0) return error;
     if (count < 0) return solver_err_count;
     if (count > 0 && (cols == nullptr || letters == nullptr || values == nullptr)) return solver_err_bad_argument;
     SolverProblem& p = *problem;
@@ -86,7 +80,7 @@ int solver_change_bounds(solver_env env, solver_problem problem, int count, cons
 
 int solver_change_coefficients(solver_env env, solver_problem problem, int count, const int* rows,
                                const int* cols, const double* values) {
-    if (int error = check_handles(env, problem); error != 0) return error;
+    if (int error = solver_check_handles(env, problem); error != 0) return error;
     if (count < 0) return solver_err_count;
     if (count > 0 && (rows == nullptr || cols == nullptr || values == nullptr)) return solver_err_bad_argument;
     SolverProblem& p = *problem;

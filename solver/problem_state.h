@@ -88,12 +88,28 @@ struct SolverProblem {
     enum class Injection { none, simplex, branch_and_bound } injection = Injection::none;
 };
 
+// 0 when both handles are given and the problem is loaded, else the error code.
+inline int solver_check_handles(solver_env env, solver_problem problem) {
+    if (env == nullptr) return solver_err_no_environment;
+    if (problem == nullptr || !problem->loaded) return solver_err_no_problem;
+    return 0;
+}
+
 // Returns true when value counts as an infinite bound.
 inline bool solver_is_minus_infinity(double value) { return value <= -1e20; }
 inline bool solver_is_plus_infinity(double value) { return value >= 1e20; }
 
 // Records new bounds for column j (caller's values); hands nothing to GLPK yet.
 void solver_store_column_bounds(SolverProblem& problem, int j, double lb, double ub);
+// The data checks of a load: each gives 0 or the error code of the first
+// fault it finds.
+int solver_check_rows(int rows, const double* rhs, const char* sense, const double* range);
+int solver_check_columns(int cols, const double* objective, const double* lb, const double* ub);
+int solver_check_matrix(int cols, int rows, const int* col_start, const int* col_count, const int* row_index,
+                        const double* value);
+// Row i's GLPK bounds (type, lb, ub) from its sense, right-hand side and range.
+void solver_set_row_bounds(SolverProblem& problem, int i, char sense, double rhs, double range);
+
 // True when column j can take no value: lb > ub, after clipping a binary
 // column's bounds to [0, 1] and rounding an integer column's inwards.
 bool solver_column_in_conflict(const SolverProblem& problem, int j, double lb, double ub);
@@ -112,6 +128,8 @@ void solver_set_glpk_column_bounds(SolverProblem& problem, int j, double lb, dou
 
 // Routes GLPK's terminal output to the current log and installs the error hook.
 void solver_install_glpk_hooks();
+// GLPK's error hook: jumps to the innermost running guard.
+void solver_glpk_error_hook(void*);
 // Runs call(data).  Returns false when GLPK met an internal error in it.
 // call must hold no object with a non-trivial destructor while it calls
 // GLPK (the error skips its frames), and the caller must not use a GLPK
