@@ -10,6 +10,7 @@
 #include <new>
 #include <sstream>
 
+#include "fatal.h"
 #include "line_scan.h"
 #include "solver.h"
 
@@ -154,6 +155,16 @@ std::string repeat_line(const char* line, int count) {
 void check_failed(const char* condition, const char* file, int line) {
     std::fprintf(stderr, "%s:%d: invariant broken: %s\n", file, line, condition);
     std::abort();
+}
+
+bool load_model_files(int rows, int cols) {
+    try {
+        record().load_problem(rows, cols, "mat.txt", "col_bound.txt", "opt.txt", "row_bound.txt", "int.txt",
+                              "result.txt", "status.txt", "vector.txt", 0);
+    } catch (const fatal_error&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace fuzz

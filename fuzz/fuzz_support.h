@@ -35,6 +35,10 @@ std::vector<std::string> read_lines(const std::string& name);
 // Standard output goes to /dev/null from then on, unless FBA_FUZZ_STDOUT is
 // set in the environment (to see the driver's messages when reproducing).
 CplexWrapper& record();
+// Loads the five model files mat.txt, col_bound.txt, opt.txt, row_bound.txt
+// and int.txt of work_dir() into record(); false when the load ended in a
+// fatal failure.
+bool load_model_files(int rows, int cols);
 // Empties the solver log (it would otherwise grow with every input).
 void truncate_solver_log();
 

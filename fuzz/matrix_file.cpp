@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "fatal.h"
 #include "fuzz_support.h"
 #include "line_scan.h"
 
@@ -59,13 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     CplexWrapper& record = fuzz::record();
-    bool loaded = true;
-    try {
-        record.load_problem(rows, cols, "mat.txt", "col_bound.txt", "opt.txt", "row_bound.txt", "int.txt",
-                            "result.txt", "status.txt", "vector.txt", 0);
-    } catch (const fatal_error&) {
-        loaded = false;
-    }
+    bool loaded = fuzz::load_model_files(rows, cols);
     FUZZ_CHECK(loaded == (dims_ok && file_ok));
     if (!loaded) return 0;
 
