@@ -93,6 +93,16 @@ TEST_F(Solves, OptimalMip) {
     EXPECT_EQ(x[0], untouched);
 }
 
+TEST_F(Solves, FailedMipValuesQueryKeepsObjectiveAndStatus) {
+    solver_problem p = integer_problem();
+    // Three columns asked of a two-column problem: the values query refuses.
+    EXPECT_EQ(mip(env, p, x, 3), "\tCPXgetstat return 101 (integer optimal solution)\n"
+                                 "\tCPXgetmipx failed: status = 1023\n\tObjective value = 2.000000e+00\n");
+    EXPECT_EQ(status, 101);
+    EXPECT_NEAR(objective, 2.0, 1e-9);
+    EXPECT_EQ(x[0], untouched);
+}
+
 TEST_F(Solves, MipWithoutIntegerSolution) {
     solver_problem p = loaded(LpData::from_dense({{1}}, {1}, {0.2}, {0.8}, "L", {4}));
     ASSERT_EQ(solver_load_column_types(env, p, "I"), 0);
