@@ -61,7 +61,6 @@ void solver_set_glpk_column_bounds(SolverProblem& problem, int j, double lb, dou
 void solver_store_column_bounds(SolverProblem& problem, int j, double lb, double ub) {
     double old_lb = problem.lb[j];
     double old_ub = problem.ub[j];
-    if (old_lb == lb && old_ub == ub) return;
     problem.conflicts += static_cast<int>(solver_column_in_conflict(problem, j, lb, ub)) -
                          static_cast<int>(solver_column_in_conflict(problem, j, old_lb, old_ub));
     problem.lb[j] = lb;

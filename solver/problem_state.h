@@ -99,7 +99,8 @@ inline int solver_check_handles(solver_env env, solver_problem problem) {
 inline bool solver_is_minus_infinity(double value) { return value <= -1e20; }
 inline bool solver_is_plus_infinity(double value) { return value >= 1e20; }
 
-// Records new bounds for column j (caller's values); hands nothing to GLPK yet.
+// Records new bounds for column j (caller's values, at least one of them
+// differing from the stored ones); hands nothing to GLPK yet.
 void solver_store_column_bounds(SolverProblem& problem, int j, double lb, double ub);
 // The data checks of a load: each gives 0 or the error code of the first
 // fault it finds.

@@ -48,12 +48,10 @@ enum : int {
     solver_err_column_type = 1021,
     solver_err_bound_letter = 1022,
     solver_err_column_index = 1023,
-    solver_err_bad_objective_value = 1024,
     solver_err_range_without_end = 1025,
     solver_err_no_solution = 1030,
     solver_err_no_integer_solution = 1031,
     solver_err_optimizer = 1032,
-    solver_err_log_file = 1040,
 };
 
 // Solution status numbers (0: the problem holds no solution).

@@ -32,12 +32,10 @@ constexpr CodeText error_texts[] = {
     {solver_err_column_type, "Column type is not C, I or B"},
     {solver_err_bound_letter, "Bound letter is not L, U or B"},
     {solver_err_column_index, "Column index out of range"},
-    {solver_err_bad_objective_value, "Objective value is not a finite number"},
     {solver_err_range_without_end, "Range row with an infinite right-hand side and an infinite range"},
     {solver_err_no_solution, "No solution exists"},
     {solver_err_no_integer_solution, "No integer solution exists"},
     {solver_err_optimizer, "Optimizer failed"},
-    {solver_err_log_file, "Log file cannot be used"},
 };
 
 constexpr CodeText status_texts[] = {

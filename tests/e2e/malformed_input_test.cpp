@@ -393,15 +393,6 @@ std::string substitute(std::string text, const std::string& dir) {
     return text;
 }
 
-// The last line of the output, without its newline.
-std::string last_line(const std::string& out) {
-    if (out.empty() || out.back() != '\n') return "(no final newline) " + out;
-    std::size_t end = out.size() - 1;
-    std::size_t begin = out.rfind('\n', end - 1);
-    begin = begin == std::string::npos || end == 0 ? 0 : begin + 1;
-    return out.substr(begin, end - begin);
-}
-
 class MalformedInput : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MalformedInput, ExitStatusMessageAndOutputFiles) {

@@ -157,14 +157,6 @@ std::string substitute(std::string text, const std::string& dir) {
     return text;
 }
 
-std::string last_line(const std::string& out) {
-    if (out.empty() || out.back() != '\n') return "(no final newline) " + out;
-    std::size_t end = out.size() - 1;
-    std::size_t begin = out.rfind('\n', end - 1);
-    begin = begin == std::string::npos || end == 0 ? 0 : begin + 1;
-    return out.substr(begin, end - begin);
-}
-
 void expect_file(const fs::path& path, const std::optional<std::string>& content) {
     if (content.has_value()) {
         ASSERT_TRUE(fs::is_regular_file(path)) << path;

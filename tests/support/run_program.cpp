@@ -105,6 +105,15 @@ bool unprivileged_runs_possible() {
 
 bool running_as_root() { return geteuid() == 0; }
 
+// The last line of the output, without its newline.
+std::string last_line(const std::string& out) {
+    if (out.empty() || out.back() != '\n') return "(no final newline) " + out;
+    std::size_t end = out.size() - 1;
+    std::size_t begin = out.rfind('\n', end - 1);
+    begin = begin == std::string::npos || end == 0 ? 0 : begin + 1;
+    return out.substr(begin, end - begin);
+}
+
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "fba_test_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

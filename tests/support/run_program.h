@@ -41,6 +41,10 @@ void hand_to_unprivileged_user(const std::filesystem::path& tree);
 // directory that user 65534 may not enter).
 bool unprivileged_runs_possible();
 
+// The last line of a program's output, without its newline; output that
+// does not end with a newline is returned whole, marked as such.
+std::string last_line(const std::string& out);
+
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes.
 class ScratchDir {

@@ -100,8 +100,8 @@ TEST(SolverTexts, EveryErrorCodeHasAText) {
         solver_err_column_order, solver_err_column_count, solver_err_row_index, solver_err_duplicate_entry,
         solver_err_nan_objective, solver_err_nan_rhs, solver_err_nan_range, solver_err_bad_matrix_value,
         solver_err_nan_bound, solver_err_row_sense, solver_err_column_type, solver_err_bound_letter,
-        solver_err_column_index, solver_err_bad_objective_value, solver_err_range_without_end, solver_err_no_solution,
-        solver_err_no_integer_solution, solver_err_optimizer, solver_err_log_file,
+        solver_err_column_index, solver_err_range_without_end, solver_err_no_solution,
+        solver_err_no_integer_solution, solver_err_optimizer,
     };
     for (int code : codes) {
         SCOPED_TRACE(testing::Message() << "code " << code);
