@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=${FBA_BENCH_BUILD:-$root/build-bench}
-models=${FBA_MODELS:-$root/../shared/models}
+models=${FBA_MODELS:-$root/examples}
 
 # COBRApy, the peer, is Debian's python3-cobra with its data package.
 if ! /usr/bin/python3 -c "import cobra" 2>/dev/null && command -v apt-get >/dev/null; then

@@ -7,7 +7,7 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"
 run_dir=$(mktemp -d)
-cp examples/e_coli_core/* "$run_dir"/
+cp examples/e_coli_core/prob_1_* "$run_dir"/
 (cd "$run_dir" && "$OLDPWD/build/fba_batch" ./ 1 72 95 0 0)
 echo "result file: $(cat "$run_dir/prob_1_result_1.txt")"
 rm -rf "$run_dir"

@@ -356,7 +356,7 @@ TEST(SharedBatch, EColiCoreKnockoutsAgreeWithTheIndependentSolver) {
     for (int skip : {0, 1}) {
         SCOPED_TRACE("skip " + std::to_string(skip));
         ScratchDir dir;
-        copy_shared_model("e_coli_core", 1, dir.path());
+        copy_sample_model("e_coli_core", 1, dir.path());
         RunResult run = run_program({dir.arg(), "1", "72", "95", "0", "1", "1", "95", std::to_string(skip)}, dir.path());
         EXPECT_EQ(run.exit_status, 0);
         expect_matches_expected(dir.file("prob_1_result_1.txt"), dir.file("prob_1_status_1.txt"),
@@ -380,7 +380,7 @@ protected:
         static ScratchDir dir;
         static bool copied = false;
         if (!copied) {
-            copy_shared_model("salmonella", 1, dir.path());
+            copy_sample_model("salmonella", 1, dir.path());
             copied = true;
         }
         RunResult run = run_program({dir.arg(), "1", "2435", "3357", "0", "1", std::to_string(start),

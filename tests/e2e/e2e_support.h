@@ -93,7 +93,7 @@ inline void expect_matches_expected(const std::filesystem::path& result_file, co
 }
 
 inline std::string expected_path(const std::string& model, const std::string& name) {
-    return (shared_models_dir() / model / "expected" / name).string();
+    return (sample_models_dir() / model / "expected" / name).string();
 }
 
 inline std::string line_of(double value) {

@@ -1,5 +1,5 @@
 // The objective sweep: one solve per objective vector, the result, status
-// and vector files, and the shared models against the independent solver.
+// and vector files, and the sample models against the independent solver.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -169,7 +169,7 @@ class SharedModelSweep : public ::testing::TestWithParam<SharedSweep> {};
 TEST_P(SharedModelSweep, AgreesWithTheIndependentSolver) {
     const SharedSweep& s = GetParam();
     ScratchDir dir;
-    copy_shared_model(s.model, s.problem, dir.path());
+    copy_sample_model(s.model, s.problem, dir.path());
     std::string p = std::to_string(s.problem);
     RunResult run = run_program({dir.arg(), p, s.rows, s.cols, "0", "0"}, dir.path());
     EXPECT_EQ(run.exit_status, 0);

@@ -141,11 +141,11 @@ void write_file(const std::filesystem::path& path, const std::string& content) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::filesystem::path shared_models_dir() { return FBA_SHARED_MODELS; }
+std::filesystem::path sample_models_dir() { return FBA_SAMPLE_MODELS; }
 
-void copy_shared_model(const std::string& model, int problem, const std::filesystem::path& dir) {
+void copy_sample_model(const std::string& model, int problem, const std::filesystem::path& dir) {
     std::string prefix = "prob_" + std::to_string(problem) + "_";
-    for (const auto& entry : std::filesystem::directory_iterator(shared_models_dir() / model)) {
+    for (const auto& entry : std::filesystem::directory_iterator(sample_models_dir() / model)) {
         std::string name = entry.path().filename().string();
         if (entry.is_regular_file() && name.rfind(prefix, 0) == 0) {
             std::filesystem::copy_file(entry.path(), dir / name, std::filesystem::copy_options::overwrite_existing);

@@ -65,12 +65,12 @@ private:
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& content);
 
-// Copies the files prob_<problem>_* of a shared sample model (e_coli_core,
+// Copies the files prob_<problem>_* of a sample model in examples/ (e_coli_core,
 // salmonella) into dir.
-void copy_shared_model(const std::string& model, int problem, const std::filesystem::path& dir);
+void copy_sample_model(const std::string& model, int problem, const std::filesystem::path& dir);
 
-// The directory of the shared sample models, with their expected/ values.
-std::filesystem::path shared_models_dir();
+// The directory of the sample models (examples/), with their expected/ values.
+std::filesystem::path sample_models_dir();
 
 // One line of an expected file: the independent solver's objective value
 // (NaN for "None") and status.
