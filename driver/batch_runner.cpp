@@ -1,6 +1,6 @@
 // The batch mode: one solve per batch item of a range, each with the base
-// column bounds plus the item's increments; in skip mode items that a
-// solution reaching the base objective already meets are not solved.
+// column bounds plus the item's increments; in skip mode items that an
+// optimal solution reaching the base objective already solves are not solved.
 #include <cstdio>
 
 #include "cplex_wrapper.h"
@@ -36,10 +36,16 @@ void CplexWrapper::run_batch(int start, int count, int skip) {
     set_objective(m_env, m_lp, m_cols, column_index, coefficients);
 
     double base_objective = 0.0;
+    // Only an optimal base solution marks: after any other outcome its values
+    // and objective say nothing about the items, and every item is solved.
+    bool marking = false;
     if (skip != 0) {
         std::printf("Batch Skip Mode..\n");
         base_objective = solve(1);
-        if (count > 0) mark_satisfied_items(*this, start, count, item_objective, item_status, base_objective);
+        // m_status is the recorded status: 1 also for a MIP solved to
+        // optimality (101 or 102).
+        marking = m_status == solver_stat_optimal;
+        if (marking && count > 0) mark_satisfied_items(*this, start, count, item_objective, item_status, base_objective);
     }
 
     bool vector_file_started = false;
@@ -64,7 +70,10 @@ void CplexWrapper::run_batch(int start, int count, int skip) {
         double objective = solve(m_output_result_vector);
         item_objective[e] = objective;
         item_status[e] = m_status;
-        if (skip != 0 && objective == base_objective) {
+        // An optimal point of an item inside the base bounds that reaches the
+        // base objective is optimal for the base model too.
+        if (marking && m_status == solver_stat_optimal && objective == base_objective &&
+            item_only_tightens(*this, e + 1)) {
             mark_satisfied_items(*this, start, count, item_objective, item_status, base_objective);
         }
         // The first line of the run empties the file, so a repeated run never

@@ -108,9 +108,17 @@ private:
     void read_type_file(const char* file_name);
 };
 
+// True when batch item (1-based) only tightens: on every column that its
+// entries name, the base bounds plus the sum of its increments are numbers,
+// lie inside the base bounds and do not cross.
+bool item_only_tightens(const CplexWrapper& record, int item);
+
 // Marks every item of first_item .. first_item + item_count - 1 (1-based)
-// whose bound increments, each taken alone on its column's base bound, the
-// values in m_x meet within 1e-6: the item gets objective and status 1.
+// that only tightens and whose bounds (base bound plus the sum of the item's
+// increments on each column it names) the values in m_x meet within 1e-9:
+// the item gets objective and status 1.  The caller passes values that are
+// optimal for the base model, or for an item that only tightens, and reach
+// the base objective.
 void mark_satisfied_items(CplexWrapper& record, int first_item, int item_count, double* item_objective,
                           double* item_status, double objective);
 
