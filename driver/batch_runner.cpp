@@ -45,7 +45,9 @@ void CplexWrapper::run_batch(int start, int count, int skip) {
         // m_status is the recorded status: 1 also for a MIP solved to
         // optimality (101 or 102).
         marking = m_status == solver_stat_optimal;
-        if (marking && count > 0) mark_satisfied_items(*this, start, count, item_objective, item_status, base_objective);
+        if (marking && count > 0) {
+            mark_satisfied_items(*this, start, count, item_objective, item_status, base_objective);
+        }
     }
 
     bool vector_file_started = false;

@@ -18,7 +18,7 @@ namespace {
 //   1  upper x1 -4 (knockout)                  13 at (0, 5, 3)
 //   2  upper x2 -2 and -3 (they add up)        14 at (4, 0, 2)
 //   3  lower x3 +1                             19 at (4, 3, 1)
-//   4  upper x2 +1                             met by the base solution
+//   4  lower x2 +1                             met by the base solution
 //   5  no increments                           met by every solution
 //   6  lower x3 +7                             infeasible
 //   7  lower x2 +2.5 twice, upper x2 -0.5      each alone met, together lb 5 > ub 4.5
@@ -101,8 +101,8 @@ TEST(Batch, SkipModeSkipsExactlyTheItemsTheBaseSolutionMeets) {
     for (std::size_t i = 1; i < out.size(); ++i) {
         if (out[i] == "\tSkipping..") skipped.push_back(std::stoi(out[i - 1].substr(5)));
     }
-    // Item 7 is met entry by entry but its bounds cross; item 8 misses by
-    // 1.2e-7, more than solver noise.
+    // Item 7's summed bounds cross; item 8 misses by 1.2e-7, more than
+    // solver noise.
     EXPECT_EQ(skipped, (std::vector<int>{4, 5, 9, 10}));
     // Solved or marked, every item ends as the run without skip leaves it.
     expect_lp3_items(dir);
@@ -182,48 +182,25 @@ TEST(Batch, VectorFileHoldsOnlyTheLinesOfTheLatestRun) {
     }
 }
 
-TEST(Batch, MipBaseWithoutIntegerSolutionMarksAndReMarks) {
-    // mip_noint: 2y - s = 1 with s fixed at 0 has no integer solution, so the
-    // base objective is -1.  Items:
-    //   1  no increments                         met by any values: marked
-    //   2  x in [1, 2]                           no integer solution, -1 as the base
-    //   3  s in [1, 3]                           solved: 5 at (2, 3, 3)
-    //   4  s in [3.5, 4.5] (lower +1.75 twice)   no integer solution, -1 as the base:
-    //                                            (2, 3, 3) meets item 3 and each
-    //                                            increment of item 4, not item 2
-    //   5  s in [1, 1]                           solved: 4 at (1, 1, 3)
-    //   6  s in [2.5, 3.5]                       5 at (2, 3, 3) when solved; marked
-    //                                            ahead by the re-marking after item 4
+TEST(Batch, VectorLineOfAMipItemWithoutIntegerSolutionRepeatsTheLastValues) {
+    // mip_noint: 2y - s = 1 with s fixed at 0 has no integer solution.  Items:
+    //   1  no increments                         no integer solution
+    //   2  x in [1, 2]                           no integer solution
+    //   3  s in [1, 3]                           5 at (2, 3, 3)
+    //   4  s in [3.5, 4.5] (lower +1.75 twice)   no integer solution
+    //   5  s in [1, 1]                           4 at (1, 1, 3)
+    //   6  s in [2.5, 3.5]                       5 at (2, 3, 3)
     ScratchDir dir;
     copy_fixture("mip_noint", dir.path());
-    write_file(dir.file("prob_1_vector_1.txt"), "stale\n");
-    RunResult run = batch(dir, "2", 1, 6, 1);
-    EXPECT_EQ(run.exit_status, 0);
-    const std::string no_integer =
-        "\tCPXgetstat return 103 (integer infeasible)\n\t CPXgetmipobjval failed: status = <code>\n";
-    const std::string optimal = "\tCPXgetstat return 101 (integer optimal solution)\n";
-    EXPECT_EQ(mask_error_codes(run.out), startup_lines(dir.arg(), 1) + "START: BATCH 1\nBatch Skip Mode..\n" +
-                                             no_integer + "MILP 1/6:\n\tSkipping..\n" + "MILP 2/6:\n" + no_integer +
-                                             "MILP 3/6:\n" + optimal + "\tObjective value = 5.000000e+00\n" +
-                                             "MILP 4/6:\n" + no_integer + "MILP 5/6:\n" + optimal +
-                                             "\tObjective value = 4.000000e+00\n" + "MILP 6/6:\n\tSkipping..\n" + "END: BATCH 1\n");
-    // Item 3 loses its own result to the re-marking after item 4, and item 4
-    // is marked by its own re-marking.
-    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), value_lines({-1, -1, -1, -1, 4, -1}));
-    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), value_lines({1, 0, 1, 1, 1, 1}));
-    // Item 4 got no values: its line repeats that of item 3.  (Item 2's line
-    // shows the values before any solve.)
-    std::vector<std::string> vectors = lines_of(dir.file("prob_1_vector_1.txt"));
-    ASSERT_EQ(vectors.size(), 4u);
-    EXPECT_NE(vectors[0], "stale");
-    EXPECT_EQ(join_lines(vectors, 1, 3), "2.000000e+00 3.000000e+00 3.000000e+00 \n2.000000e+00 3.000000e+00 3.000000e+00 \n"
-                                         "1.000000e+00 1.000000e+00 3.000000e+00 \n");
-
-    // Without skip every item keeps the outcome of its own solve.
-    run = batch(dir, "2", 1, 6, 0);
+    RunResult run = batch(dir, "2", 1, 6, 0, "1");
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), value_lines({-1, -1, 5, -1, 4, 5}));
     EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), value_lines({0, 0, 1, 0, 1, 1}));
+    // Items 1 and 2 show the values before any solve, item 4 those of item 3.
+    const std::string none = "0.000000e+00 0.000000e+00 0.000000e+00 \n";
+    const std::string item3 = "2.000000e+00 3.000000e+00 3.000000e+00 \n";
+    EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")),
+              none + none + item3 + item3 + "1.000000e+00 1.000000e+00 3.000000e+00 \n" + item3);
 }
 
 TEST(Batch, ObjectiveIsTheFirstVector) {
@@ -361,6 +338,9 @@ TEST(SharedBatch, EColiCoreKnockoutsAgreeWithTheIndependentSolver) {
         EXPECT_EQ(run.exit_status, 0);
         expect_matches_expected(dir.file("prob_1_result_1.txt"), dir.file("prob_1_status_1.txt"),
                                 expected_path("e_coli_core", "prob_1_batch_1_95.txt"));
+        // Knockouts only tighten: the base solution meets 47 of them.
+        std::vector<std::string> out = split_lines(run.out);
+        EXPECT_EQ(std::count(out.begin(), out.end(), "\tSkipping.."), skip != 0 ? 47 : 0);
     }
 }
 
@@ -374,6 +354,7 @@ protected:
     struct Run {
         std::string result;
         std::string status;
+        std::string out;
     };
 
     static Run run_range(int start, int count, int skip) {
@@ -388,7 +369,8 @@ protected:
                                     dir.path());
         EXPECT_EQ(run.exit_status, 0);
         std::string suffix = std::to_string(start) + ".txt";
-        return {read_file(dir.file("prob_1_result_" + suffix)), read_file(dir.file("prob_1_status_" + suffix))};
+        return {read_file(dir.file("prob_1_result_" + suffix)), read_file(dir.file("prob_1_status_" + suffix)),
+                run.out};
     }
 
     static const Run& whole(int skip) {
@@ -414,9 +396,9 @@ TEST_F(SalmonellaBatch, KnockoutsAgreeWithTheIndependentSolver) { expect_agrees(
 TEST_F(SalmonellaBatch, KnockoutsInSkipModeAgreeAsWell) {
     const Run& run = whole(1);
     expect_agrees(run);
-    // Most knockouts leave the base solution feasible and are marked.
-    std::vector<std::string> statuses = split_lines(run.status);
-    EXPECT_GT(std::count(statuses.begin(), statuses.end(), "1.000000e+00"), 3000);
+    // Most knockouts leave the base solution feasible and are not solved.
+    std::vector<std::string> out = split_lines(run.out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "\tSkipping.."), 2934);
 }
 
 TEST_F(SalmonellaBatch, RangesSplitInThreeGiveTheWholeRange) {

@@ -77,9 +77,10 @@ TEST_F(SkipTest, ToleranceBoundaries) {
         {"lower: 2e-9 below", false, 1, 5.0, -2e-9, false},
         {"lower: 1e-6 below", false, 1, 5.0, -1e-6, false},
         {"lower: above", false, 1, 5.0, 4.0, true},
-        {"upper: NaN value", true, 1, -5.0, std::nan(""), true},
-        {"upper: column 0, increment raises the bound", true, 0, 2.5, 12.5, true},
-        {"upper: column 0, just past the raised bound", true, 0, 2.5, 12.5 + 1e-6, false},
+        {"upper: NaN value", true, 1, -5.0, std::nan(""), false},
+        {"lower: NaN value", false, 1, 5.0, std::nan(""), false},
+        {"lower: column 0 raised to 2.5, at it", false, 0, 2.5, 2.5, true},
+        {"lower: column 0 raised to 2.5, just under it", false, 0, 2.5, 2.5 - 1e-6, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,22 +96,61 @@ TEST_F(SkipTest, ToleranceBoundaries) {
     }
 }
 
-TEST_F(SkipTest, EachEntryIsJudgedAloneOnItsBaseBound) {
+// The values are tested against the bounds that the item's own solve
+// imposes: the base bound plus all of the item's increments on the column.
+TEST_F(SkipTest, IncrementsOnOneColumnAreSummed) {
     lower(1, 0, 1.0);
-    lower(1, 0, 1.0);  // the item's solve would impose lower bound 2
-    EXPECT_TRUE(met(1.0, 0.0));
+    lower(1, 0, 1.0);  // lower bound 2
+    EXPECT_FALSE(met(1.0, 0.0));
+    EXPECT_TRUE(met(2.0, 0.0));
 
     record->m_lb_count[0] = 0;
     lower(1, 0, 1.0);
     lower(1, 0, -1.0);  // together they leave the base bound 0
-    EXPECT_FALSE(met(0.0, 0.0));
-    EXPECT_TRUE(met(1.0, 0.0));
+    EXPECT_TRUE(met(0.0, 0.0));
 
     record->m_lb_count[0] = 0;
     upper(1, 1, -2.0);
-    upper(1, 1, -3.0);  // the solve would impose 0; the stricter entry alone allows 2
-    EXPECT_TRUE(met(0.0, 2.0));
-    EXPECT_FALSE(met(0.0, 2.5));
+    upper(1, 1, -3.0);  // upper bound 0, though either entry alone allows 2
+    EXPECT_FALSE(met(0.0, 2.0));
+    EXPECT_TRUE(met(0.0, 0.0));
+}
+
+// An item whose bounds are not inside the base bounds may have a better
+// optimum than the base model: no solution in hand answers for it.
+TEST_F(SkipTest, OnlyItemsThatOnlyTightenAreMet) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        void (*entries)(SkipTest&);
+        bool only_tightens;
+    };
+    const Case cases[] = {
+        {"no entries", [](SkipTest&) {}, true},
+        {"a knockout", [](SkipTest& t) { t.upper(1, 0, -10.0); t.lower(1, 1, 5.0); t.upper(1, 1, -5.0); }, true},
+        {"an upper bound raised", [](SkipTest& t) { t.upper(1, 0, 1.0); }, false},
+        {"a lower bound lowered", [](SkipTest& t) { t.lower(1, 1, -1.0); }, false},
+        {"lowered by the sum of two entries", [](SkipTest& t) { t.lower(1, 1, 1.0); t.lower(1, 1, -2.0); }, false},
+        {"one column tightened, another loosened",
+         [](SkipTest& t) { t.upper(1, 0, -1.0); t.upper(1, 1, 0.5); }, false},
+        {"crossed bounds", [](SkipTest& t) { t.lower(1, 0, 6.0); t.upper(1, 0, -5.0); }, false},
+        {"an infinite increment on an infinite bound", [](SkipTest& t) {
+             t.record->m_col_lb[0] = -inf;
+             t.lower(1, 0, inf);
+         }, false},
+        {"a NaN increment", [](SkipTest& t) { t.upper(1, 1, std::nan("")); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        record->m_lb_count[0] = 0;
+        record->m_ub_count[0] = 0;
+        c.entries(*this);
+        EXPECT_EQ(item_only_tightens(*record, 1), c.only_tightens);
+        // (0, 0) lies within the base bounds and within every item above that
+        // has numbers for bounds.
+        EXPECT_EQ(met(0.0, 0.0), c.only_tightens);
+    }
 }
 
 TEST_F(SkipTest, EveryEntryOfBothSidesCounts) {
