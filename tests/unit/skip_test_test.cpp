@@ -147,8 +147,8 @@ TEST_F(SkipTest, OnlyItemsThatOnlyTightenAreMet) {
         record->m_ub_count[0] = 0;
         c.entries(*this);
         EXPECT_EQ(item_only_tightens(*record, 1), c.only_tightens);
-        // (0, 0) lies within the base bounds and within every item above that
-        // has numbers for bounds.
+        // (0, 0) lies within the bounds of every item above but the crossed
+        // one: the others are refused for what they do to the base bounds.
         EXPECT_EQ(met(0.0, 0.0), c.only_tightens);
     }
 }
