@@ -121,7 +121,7 @@ TEST(Batch, SkipRunOfOneMarkedItem) {
                            "MILP 1/1:\n\tSkipping..\nEND: BATCH 5\n");
     EXPECT_EQ(read_file(dir.file("prob_1_result_5.txt")), "2.000000e+01\n");
     EXPECT_EQ(read_file(dir.file("prob_1_status_5.txt")), "1.000000e+00\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_vector_5.txt")));  // nothing solved, nothing written
+    EXPECT_EQ(read_file(dir.file("prob_1_vector_5.txt")), "");  // nothing solved: no line, emptied all the same
 }
 
 TEST(Batch, EmptyRangeWritesEmptyFiles) {
@@ -138,7 +138,8 @@ TEST(Batch, EmptyRangeWritesEmptyFiles) {
             EXPECT_EQ(run.out, startup_lines(dir.arg(), skip) + "START: BATCH 1\n" + base + "END: BATCH 1\n");
             EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "");
             EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "");
-            EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_vector_1.txt")));
+            // Skip mode writes vector lines: a run without one leaves an empty file.
+            EXPECT_EQ(std::filesystem::exists(dir.file("prob_1_vector_1.txt")), skip != 0);
         }
     }
 }
