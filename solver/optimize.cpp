@@ -184,6 +184,19 @@ void solve_reference_basis(SolverProblem& p) {
     }
 }
 
+// The start of a solve whose bounds changed: the reference basis, or where
+// the loaded bounds have none (no optimum) GLPK's crash basis for the
+// solve's own bounds; never the basis that the solves before it left.
+void start_without_history(SolverProblem& p, int& method) {
+    if (p.reference_valid) {
+        restore_reference_basis(p);
+        return;
+    }
+    glp_cpx_basis(p.glp);
+    p.basis_started = true;
+    method = GLP_PRIMAL;
+}
+
 // Solves the LP (the relaxation of a MIP).  Returns GLPK's result, or -1
 // when a bound conflict made every optimiser pointless.
 int solve_relaxation(SolverProblem& p) {
@@ -204,15 +217,11 @@ int solve_relaxation(SolverProblem& p) {
     // item's result is the same whichever item its process solved first.
     if (p.off_loaded > 0 && (p.bounds_changed || objective_changed)) {
         if (!p.reference_valid && !p.reference_unavailable) solve_reference_basis(p);
-        if (p.reference_valid) {
-            restore_reference_basis(p);
-        } else if (objective_changed) {
-            method = GLP_PRIMAL;
-        }
+        start_without_history(p, method);
     } else if (objective_changed) {
         method = GLP_PRIMAL;
-    } else if (p.bounds_changed && p.reference_valid) {
-        restore_reference_basis(p);
+    } else if (p.bounds_changed) {
+        start_without_history(p, method);
     }
     p.objective_changed = false;
     p.bounds_changed = false;

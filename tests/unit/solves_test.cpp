@@ -4,6 +4,7 @@
 
 #include "cplex_wrapper.h"
 #include "lp_data.h"
+#include "problem_state.h"
 #include "solver_calls.h"
 #include "unit_support.h"
 
@@ -124,6 +125,30 @@ TEST_F(Solves, MipWithStatusZeroStopsAfterTheStatusLine) {
               "Failed to set time limit MIP - status = 1001.\n"
               "\tCPXmipopt failed 1001\n"
               "\tCPXgetstat return 0 (Unknown status value)\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(objective, -1.0);
+}
+
+// What a failure inside GLPK leaves in the status and result files: the
+// optimiser's status 42 (LP) or 110 (MIP) is printed, but the solution query
+// that follows fails, so the solve is recorded as status -1 (LP) or 0 (MIP),
+// objective -1 either way.
+TEST_F(Solves, FailureInsideGlpkIsRecordedAsTheFailedQueryAfterIt) {
+    solver_problem p = loaded(small_lp());
+    solver_inject_glpk_error(*p, false);
+    EXPECT_EQ(lp(env, p, x),
+              "\tCPXlpopt : Failed to run optimization status = 1032\n"
+              "\tCPXgetstat return 42 (numerical errors encountered)\n"
+              "\tCPXsolution : Failed to obtain solution status = 1030\n"
+              "Objective value = -1.000000e+00\n");
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(objective, -1.0);
+    solver_problem q = integer_problem();
+    solver_inject_glpk_error(*q, true);
+    EXPECT_EQ(mip(env, q, x, 2),
+              "\tCPXmipopt failed 1032\n"
+              "\tCPXgetstat return 110 (error termination, no integer solution)\n"
+              "\t CPXgetmipobjval failed: status = 1031\n");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(objective, -1.0);
 }
