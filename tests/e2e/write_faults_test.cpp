@@ -76,6 +76,17 @@ std::function<void(const fs::path&)> directory_at(const std::string& name) {
     return [=](const fs::path& dir) { fs::create_directory(dir / name); };
 }
 
+// An output file that cannot be opened: "file not found" before any solve.
+Case found_before_first_solve(std::string name, std::vector<std::string> args,
+                              std::function<void(const fs::path&)> prepare, bool needs_non_root = false) {
+    Case c = make(std::move(name), std::move(args));
+    c.prepare = std::move(prepare);
+    c.last_line = "file not found";
+    c.before_first_solve = true;
+    c.needs_non_root = needs_non_root;
+    return c;
+}
+
 void read_only_directory(const fs::path& dir) { fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec); }
 
 std::vector<Case> cases() {
@@ -117,27 +128,13 @@ std::vector<Case> cases() {
         c.last_line = "Error writing file {dir}prob_1_vector_1.txt";
         rows.push_back(c);
     }
-    {
-        Case c = make("StatusFileNameTakenByADirectory", sweep);
-        c.prepare = directory_at("prob_1_status_1.txt");
-        c.last_line = "file not found";
-        c.before_first_solve = true;
-        rows.push_back(c);
-    }
-    {
-        Case c = make("ResultFileNameTakenByADirectory", batch);
-        c.prepare = directory_at("prob_1_result_1.txt");
-        c.last_line = "file not found";
-        c.before_first_solve = true;
-        rows.push_back(c);
-    }
-    {
-        Case c = make("ResultFileNameTakenByAFifo", batch);
-        c.prepare = [](const fs::path& dir) { mkfifo((dir / "prob_1_result_1.txt").c_str(), 0600); };
-        c.last_line = "file not found";
-        c.before_first_solve = true;
-        rows.push_back(c);
-    }
+    rows.push_back(found_before_first_solve("StatusFileNameTakenByADirectory", sweep,
+                                            directory_at("prob_1_status_1.txt")));
+    rows.push_back(found_before_first_solve("ResultFileNameTakenByADirectory", batch,
+                                            directory_at("prob_1_result_1.txt")));
+    rows.push_back(found_before_first_solve("ResultFileNameTakenByAFifo", batch, [](const fs::path& dir) {
+        mkfifo((dir / "prob_1_result_1.txt").c_str(), 0600);
+    }));
     {
         // Every run's temporary file has a name of its own: a leftover one
         // of that name (here a directory) is in nobody's way.
@@ -149,50 +146,32 @@ std::vector<Case> cases() {
         c.status = all_optimal;
         rows.push_back(c);
     }
-    {
-        // The vector file's name leads into a directory that does not exist.
-        Case c = make("VectorFileInAMissingDirectory", sweep_with_vectors);
-        c.prepare = [](const fs::path& dir) {
-            fs::create_symlink(dir / "missing" / "vectors.txt", dir / "prob_1_vector_1.txt");
-        };
-        c.last_line = "file not found";
-        c.before_first_solve = true;
-        rows.push_back(c);
-    }
-    {
-        Case c = make("ReadOnlyWorkingDirectory", sweep);
-        c.prepare = read_only_directory;
-        c.last_line = "file not found";
-        c.before_first_solve = true;
-        c.needs_non_root = true;
-        rows.push_back(c);
-    }
-    {
-        Case c = make("ReadOnlyWorkingDirectoryBatchInSkipMode", batch_in_skip_mode);
-        c.prepare = read_only_directory;
-        c.last_line = "file not found";
-        c.before_first_solve = true;
-        c.needs_non_root = true;
-        rows.push_back(c);
-    }
+    // The vector file's name leads into a directory that does not exist.
+    rows.push_back(found_before_first_solve("VectorFileInAMissingDirectory", sweep_with_vectors,
+                                            [](const fs::path& dir) {
+                                                fs::create_symlink(dir / "missing" / "vectors.txt",
+                                                                   dir / "prob_1_vector_1.txt");
+                                            }));
+    rows.push_back(found_before_first_solve("ReadOnlyWorkingDirectory", sweep, read_only_directory, true));
+    rows.push_back(found_before_first_solve("ReadOnlyWorkingDirectoryBatchInSkipMode", batch_in_skip_mode,
+                                            read_only_directory, true));
     // Files the user may not write are neither replaced nor appended to.
     for (const char* name : {"prob_1_result_1.txt", "prob_1_status_1.txt", "prob_1_vector_1.txt"}) {
         std::string kind = std::string(name).substr(7, 6);
         kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
-        Case c = make("WriteProtected" + kind + "File", sweep_with_vectors);
-        c.prepare = [name = std::string(name)](const fs::path& dir) {
-            for (const char* file : {"prob_1_result_1.txt", "prob_1_status_1.txt", "prob_1_vector_1.txt"}) {
-                write_file(dir / file, "earlier\n");
-            }
-            hand_to_unprivileged_user(dir);
-            fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        };
-        c.last_line = "file not found";
+        Case c = found_before_first_solve(
+            "WriteProtected" + kind + "File", sweep_with_vectors,
+            [name = std::string(name)](const fs::path& dir) {
+                for (const char* file : {"prob_1_result_1.txt", "prob_1_status_1.txt", "prob_1_vector_1.txt"}) {
+                    write_file(dir / file, "earlier\n");
+                }
+                hand_to_unprivileged_user(dir);
+                fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            },
+            true);
         c.result = "earlier\n";
         c.status = "earlier\n";
         c.vector = "earlier\n";
-        c.before_first_solve = true;
-        c.needs_non_root = true;
         rows.push_back(c);
     }
     return rows;
