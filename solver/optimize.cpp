@@ -1,12 +1,15 @@
 // LP and MIP optimisers with their warm starts.
 //
-// Warm starts: a solve after objective changes starts from the current basis
-// with the primal simplex (the basis stays primal feasible).  A solve whose
-// problem differs from the loaded one by column bounds only starts from the
-// optimal basis of the loaded bounds (the reference basis) with the dual
-// simplex: that basis stays dual feasible, and a knockout is usually a few
-// dual pivots away from it, where the previous item's basis may be thousands
-// of pivots away.  The reference basis is solved for once, on demand.
+// Warm starts: a solve after objective changes, at the loaded bounds, starts
+// from the current basis with the primal simplex (the basis stays primal
+// feasible).  A solve whose bounds differ from the loaded ones starts from
+// the optimal basis of the loaded bounds for its objective (the reference
+// basis) with the dual simplex: that basis stays dual feasible, and a
+// knockout is usually a few dual pivots away from it, where the previous
+// item's basis may be thousands of pivots away.  The reference basis is
+// solved for once per objective, on demand, and restored with a fresh
+// factorization, so that a batch item's result never depends on the items
+// solved before it.
 #include <climits>
 #include <cmath>
 #include <cstdio>
