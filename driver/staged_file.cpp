@@ -19,8 +19,9 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-// Another run's file may stand under the destination's name; an existing
-// destination must still be one that the user could write in place.
+// A destination that exists must be a regular file that the user may
+// write: the rename would replace a write-protected file, or take the name
+// of a FIFO, as readily as that of any other file.
 bool destination_writable(const char* destination) {
     struct stat status;
     if (stat(destination, &status) != 0) return errno == ENOENT;
