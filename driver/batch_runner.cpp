@@ -6,6 +6,7 @@
 #include "cplex_wrapper.h"
 #include "fatal.h"
 #include "solver_calls.h"
+#include "staged_file.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ void CplexWrapper::run_batch(int start, int count, int skip) {
         std::printf("Error in batch range: items %d to %lld lie outside 1 to %d\n", start, last, max_batch_items);
         fail_exit();
     }
+    StagedFile result_file;
+    StagedFile status_file;
+    prepare_output_files(result_file, status_file);
     std::printf("START: BATCH %d\n", start);
     std::fflush(stdout);
     static double item_objective[max_batch_items];
@@ -84,8 +88,9 @@ void CplexWrapper::run_batch(int start, int count, int skip) {
         vector_file_started = true;
     }
 
-    write_value_file(m_result_file, item_objective + (count > 0 ? start - 1 : 0), count > 0 ? count : 0);
-    write_value_file(m_status_file, item_status + (count > 0 ? start - 1 : 0), count > 0 ? count : 0);
+    int first = count > 0 ? start - 1 : 0;
+    finish_output_files(result_file, status_file, item_objective + first, item_status + first, count > 0 ? count : 0,
+                        vector_file_started);
     std::printf("END: BATCH %d\n", start);
     std::fflush(stdout);
 }

@@ -17,6 +17,8 @@ constexpr int batch_update_size = 100;
 constexpr int path_size = 1024;
 constexpr int output_name_size = 200;
 
+class StagedFile;
+
 class CplexWrapper {
 public:
     // The record is allocated zeroed by the allocator without touching its
@@ -49,6 +51,18 @@ public:
     // Writes a result or status file: one "%e" line per value, through a
     // temporary file renamed into place once complete.
     void write_value_file(const char* file_name, const double* values, int count);
+    // Before the first solve of a sweep or a batch: makes sure that the
+    // result and status files can be written (their temporary files are
+    // created here) and that the vector file can be opened when the vector
+    // mode writes lines.  If one cannot, "file not found" ends the run before
+    // any solve, with no file changed.
+    void prepare_output_files(StagedFile& result, StagedFile& status);
+    // After the last solve: empties the vector file when the vector mode
+    // writes lines but the run wrote none (an earlier run's lines would
+    // otherwise stand beside the new results), then writes the result and
+    // the status file and renames both into place.
+    void finish_output_files(StagedFile& result, StagedFile& status, const double* objectives,
+                             const double* statuses, int count, bool vector_lines_written);
 
     void run_objectives();
 

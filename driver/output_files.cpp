@@ -1,11 +1,17 @@
 // Writers of the result, status and vector files.  Every write is checked:
 // a full disk ends the run with a message instead of a silently short file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 
 #include "cplex_wrapper.h"
 #include "fatal.h"
+#include "staged_file.h"
 
 namespace {
 
@@ -14,12 +20,14 @@ namespace {
     fail_exit();
 }
 
+[[noreturn]] void cannot_open() {
+    std::printf("file not found\n");
+    fail_exit();
+}
+
 FILE* open_or_exit(const char* path, int create) {
     FILE* file = std::fopen(path, create != 0 ? "wt" : "at");
-    if (file == nullptr) {
-        std::printf("file not found\n");
-        fail_exit();
-    }
+    if (file == nullptr) cannot_open();
     // A vector line of a genome-scale model is some 40 KB: one write for it
     // instead of ten.
     std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
@@ -56,6 +64,51 @@ void close_or_exit(FILE* file, bool written, const char* path) {
     if (std::fclose(file) != 0 || failed) write_failed(path);
 }
 
+// True when the vector file could be opened as its lines will open it,
+// tested without changing it: an existing file is opened without being
+// emptied, a missing one needs a directory the user may write.
+bool vector_file_openable(const char* path) {
+    // Non-blocking, so that a FIFO without a reader fails here instead of
+    // stopping the run.
+    int fd = open(path, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    if (errno != ENOENT) return false;
+    struct stat link;
+    if (lstat(path, &link) == 0) {
+        // A symbolic link to a file not there yet: the first line would
+        // create it, and so does this test.
+        fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        close(fd);
+        return true;
+    }
+    char directory[path_size];
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        std::strcpy(directory, ".");
+    } else {
+        std::size_t length = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+        std::memcpy(directory, path, length);
+        directory[length] = '\0';
+    }
+    return access(directory, W_OK | X_OK) == 0;
+}
+
+void write_staged(StagedFile& staged, const double* values, int count) {
+    if (!print_values(staged.stream(), values, count, "\n", 0)) write_failed(staged.destination());
+}
+
+void sync_staged(StagedFile& staged) {
+    if (!staged.sync()) write_failed(staged.destination());
+}
+
+void commit_staged(StagedFile& staged) {
+    if (!staged.commit()) write_failed(staged.destination());
+}
+
 }  // namespace
 
 void CplexWrapper::write_values(const char* file_name, const double* values, int count, const char* separator,
@@ -80,14 +133,31 @@ void CplexWrapper::write_vector(int create) {
 }
 
 void CplexWrapper::write_value_file(const char* file_name, const double* values, int count) {
-    make_path(file_name);
-    char temporary[path_size + 8];
-    std::snprintf(temporary, sizeof temporary, "%s.part", m_path);
-    FILE* file = open_or_exit(temporary, 1);
-    bool written = print_values(file, values, count, "\n", 0);
-    bool failed = !written || std::fflush(file) != 0 || std::ferror(file) != 0;
-    if (std::fclose(file) != 0 || failed || std::rename(temporary, m_path) != 0) {
-        std::remove(temporary);
-        write_failed(m_path);
+    StagedFile staged;
+    if (!staged.create(make_path(file_name))) cannot_open();
+    write_staged(staged, values, count);
+    commit_staged(staged);
+}
+
+void CplexWrapper::prepare_output_files(StagedFile& result, StagedFile& status) {
+    if (!result.create(make_path(m_result_file))) cannot_open();
+    if (!status.create(make_path(m_status_file))) cannot_open();
+    bool writes_vector_lines = m_output_result_vector == 1 || m_output_result_vector == 2;
+    if (writes_vector_lines && !vector_file_openable(make_path(m_vector_file))) cannot_open();
+}
+
+void CplexWrapper::finish_output_files(StagedFile& result, StagedFile& status, const double* objectives,
+                                       const double* statuses, int count, bool vector_lines_written) {
+    if (!vector_lines_written && (m_output_result_vector == 1 || m_output_result_vector == 2)) {
+        FILE* file = open_or_exit(make_path(m_vector_file), 1);
+        close_or_exit(file, true, m_path);
     }
+    // Both files are complete on the disk before either is renamed: a run
+    // that fails to write one leaves neither.
+    write_staged(result, objectives, count);
+    write_staged(status, statuses, count);
+    sync_staged(result);
+    sync_staged(status);
+    commit_staged(result);
+    commit_staged(status);
 }

@@ -58,6 +58,13 @@ void write_input(const std::string& name, std::string_view data) {
 
 void remove_input(const std::string& name) { std::remove((work_dir() + name).c_str()); }
 
+bool temporary_files_left() {
+    for (const auto& entry : std::filesystem::directory_iterator(work_dir())) {
+        if (entry.path().extension() == ".part") return true;
+    }
+    return false;
+}
+
 void clear_work_dir() {
     for (const auto& entry : std::filesystem::directory_iterator(work_dir())) {
         if (entry.path().filename() != log_name) {

@@ -102,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const fatal_error&) {
         FUZZ_CHECK(!fuzz::input_exists(status));
     }
-    FUZZ_CHECK(!fuzz::input_exists(result + ".part"));
-    FUZZ_CHECK(!fuzz::input_exists(status + ".part"));
+    FUZZ_CHECK(!fuzz::temporary_files_left());
     free_problem(record);
     return 0;
 }

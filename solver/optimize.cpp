@@ -1,12 +1,15 @@
 // LP and MIP optimisers with their warm starts.
 //
-// Warm starts: a solve after objective changes starts from the current basis
-// with the primal simplex (the basis stays primal feasible).  A solve whose
-// problem differs from the loaded one by column bounds only starts from the
-// optimal basis of the loaded bounds (the reference basis) with the dual
-// simplex: that basis stays dual feasible, and a knockout is usually a few
-// dual pivots away from it, where the previous item's basis may be thousands
-// of pivots away.  The reference basis is solved for once, on demand.
+// Warm starts: a solve after objective changes, at the loaded bounds, starts
+// from the current basis with the primal simplex (the basis stays primal
+// feasible).  A solve whose bounds differ from the loaded ones starts from
+// the optimal basis of the loaded bounds for its objective (the reference
+// basis) with the dual simplex: that basis stays dual feasible, and a
+// knockout is usually a few dual pivots away from it, where the previous
+// item's basis may be thousands of pivots away.  The reference basis is
+// solved for once per objective, on demand, and restored with a fresh
+// factorization, so that a batch item's result never depends on the items
+// solved before it.
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -28,8 +31,25 @@ void save_reference_basis(SolverProblem& p) {
     p.reference_valid = true;
 }
 
-// Sets only the statuses that differ: when the last solve ended on the
-// reference basis, GLPK keeps its factorization instead of computing it anew.
+// True when GLPK holds the factorization of the current basis that
+// glp_factorize computes for it: not updated since, its basic variables in
+// index order.
+bool fresh_factorization(const SolverProblem& p) {
+    if (glp_bf_exists(p.glp) == 0 || glp_bf_updated(p.glp) != 0) return false;
+    int previous = 0;
+    for (int k = 1; k <= p.rows; ++k) {
+        int head = glp_get_bhead(p.glp, k);
+        if (head <= previous) return false;
+        previous = head;
+    }
+    return true;
+}
+
+// Sets the statuses that differ, so that GLPK keeps its factorization when
+// the last solve ended on the reference basis, and factorizes afresh unless
+// the one kept is what a fresh factorization gives: a factorization carrying
+// updates, or with its basic variables in another order, would make an
+// item's values depend on the items solved before it in the process.
 void restore_reference_basis(SolverProblem& p) {
     for (int i = 0; i < p.rows; ++i) {
         if (glp_get_row_stat(p.glp, i + 1) != p.reference_row_stat[i]) {
@@ -41,6 +61,7 @@ void restore_reference_basis(SolverProblem& p) {
             glp_set_col_stat(p.glp, j + 1, p.reference_col_stat[j]);
         }
     }
+    if (!fresh_factorization(p)) glp_factorize(p.glp);
 }
 
 // The first solve of a problem starts from GLPK's crash basis rather than
@@ -143,6 +164,42 @@ bool has_basic_solution(int result) {
            result == GLP_EOBJUL;
 }
 
+// Solves the loaded bounds for the reference basis: from the start basis
+// with the primal simplex, then once more from a fresh factorization, as the
+// base solve of a batch does (solve_relaxation), so that every process of a
+// batch split into ranges finds the same reference basis.
+void solve_reference_basis(SolverProblem& p) {
+    for (int j = 0; j < p.cols; ++j) {
+        if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.loaded_lb[j], p.loaded_ub[j]);
+    }
+    prepare_first_basis(p);
+    int result = run_simplex(p, GLP_PRIMAL);
+    if (result == 0 && glp_get_status(p.glp) == GLP_OPT && glp_factorize(p.glp) == 0) {
+        result = run_simplex(p, GLP_PRIMAL);
+    }
+    if (result == 0 && glp_get_status(p.glp) == GLP_OPT) {
+        save_reference_basis(p);
+    } else {
+        p.reference_unavailable = true;
+    }
+    for (int j = 0; j < p.cols; ++j) {
+        if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.lb[j], p.ub[j]);
+    }
+}
+
+// The start of a solve whose bounds changed: the reference basis, or where
+// the loaded bounds have none (no optimum) GLPK's crash basis for the
+// solve's own bounds; never the basis that the solves before it left.
+void start_without_history(SolverProblem& p, int& method) {
+    if (p.reference_valid) {
+        restore_reference_basis(p);
+        return;
+    }
+    glp_cpx_basis(p.glp);
+    p.basis_started = true;
+    method = GLP_PRIMAL;
+}
+
 // Solves the LP (the relaxation of a MIP).  Returns GLPK's result, or -1
 // when a bound conflict made every optimiser pointless.
 int solve_relaxation(SolverProblem& p) {
@@ -153,27 +210,21 @@ int solve_relaxation(SolverProblem& p) {
     }
     solver_flush_bounds(p);
     int method = GLP_DUALP;
-    if (p.objective_changed) {
+    bool objective_changed = p.objective_changed;
+    if (objective_changed) {
         p.reference_valid = false;
         p.reference_unavailable = p.loaded_bounds_conflict;
+    }
+    // Bounds off the loaded ones start from the reference basis, also right
+    // after an objective change (the first item of a batch): so a batch
+    // item's result is the same whichever item its process solved first.
+    if (p.off_loaded > 0 && (p.bounds_changed || objective_changed)) {
+        if (!p.reference_valid && !p.reference_unavailable) solve_reference_basis(p);
+        start_without_history(p, method);
+    } else if (objective_changed) {
         method = GLP_PRIMAL;
     } else if (p.bounds_changed) {
-        if (!p.reference_valid && !p.reference_unavailable && p.off_loaded > 0) {
-            // Solve the loaded bounds once for the reference basis.
-            for (int j = 0; j < p.cols; ++j) {
-                if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.loaded_lb[j], p.loaded_ub[j]);
-            }
-            prepare_first_basis(p);
-            if (run_simplex(p, GLP_PRIMAL) == 0 && glp_get_status(p.glp) == GLP_OPT) {
-                save_reference_basis(p);
-            } else {
-                p.reference_unavailable = true;
-            }
-            for (int j = 0; j < p.cols; ++j) {
-                if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.lb[j], p.ub[j]);
-            }
-        }
-        if (p.reference_valid) restore_reference_basis(p);
+        start_without_history(p, method);
     }
     p.objective_changed = false;
     p.bounds_changed = false;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
@@ -120,7 +121,7 @@ TEST(Batch, SkipRunOfOneMarkedItem) {
                            "MILP 1/1:\n\tSkipping..\nEND: BATCH 5\n");
     EXPECT_EQ(read_file(dir.file("prob_1_result_5.txt")), "2.000000e+01\n");
     EXPECT_EQ(read_file(dir.file("prob_1_status_5.txt")), "1.000000e+00\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_vector_5.txt")));  // nothing solved, nothing written
+    EXPECT_EQ(read_file(dir.file("prob_1_vector_5.txt")), "");  // nothing solved: no line, emptied all the same
 }
 
 TEST(Batch, EmptyRangeWritesEmptyFiles) {
@@ -137,7 +138,8 @@ TEST(Batch, EmptyRangeWritesEmptyFiles) {
             EXPECT_EQ(run.out, startup_lines(dir.arg(), skip) + "START: BATCH 1\n" + base + "END: BATCH 1\n");
             EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "");
             EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "");
-            EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_vector_1.txt")));
+            // Skip mode writes vector lines: a run without one leaves an empty file.
+            EXPECT_EQ(std::filesystem::exists(dir.file("prob_1_vector_1.txt")), skip != 0);
         }
     }
 }
@@ -401,19 +403,27 @@ TEST_F(SalmonellaBatch, KnockoutsInSkipModeAgreeAsWell) {
     EXPECT_EQ(std::count(out.begin(), out.end(), "\tSkipping.."), 2934);
 }
 
-TEST_F(SalmonellaBatch, RangesSplitInThreeGiveTheWholeRange) {
-    Run parts[] = {run_range(1, 1000, 0), run_range(1001, 1000, 0), run_range(2001, 1357, 0)};
+// Job arrays rely on it: every item is solved from the same start whatever
+// came before it in its process, so ranges of any sizes, one of a single
+// item, concatenate to the whole range's files byte for byte.
+TEST_F(SalmonellaBatch, SplitRangesConcatenateToTheWholeRange) {
+    const std::pair<int, int> ranges[] = {{1, 287}, {288, 1}, {289, 1211}, {1500, 1300}, {2800, 558}};
+    Run joined;
+    for (const auto& [start, count] : ranges) {
+        Run part = run_range(start, count, 0);
+        joined.result += part.result;
+        joined.status += part.status;
+    }
     const Run& all = whole(0);
-    EXPECT_EQ(parts[0].status + parts[1].status + parts[2].status, all.status);
-    std::vector<std::string> split_results = split_lines(parts[0].result + parts[1].result + parts[2].result);
+    EXPECT_EQ(joined.status, all.status);
+    std::vector<std::string> split_results = split_lines(joined.result);
     std::vector<std::string> whole_results = split_lines(all.result);
-    std::vector<std::string> statuses = split_lines(all.status);
     ASSERT_EQ(split_results.size(), 3357u);
     ASSERT_EQ(whole_results.size(), 3357u);
-    for (std::size_t i = 0; i < whole_results.size(); ++i) {
-        // An infeasible item's value is wherever the simplex stopped.
-        if (statuses[i] != "1.000000e+00") continue;
-        EXPECT_TRUE(agrees(std::stod(split_results[i]), std::stod(whole_results[i])))
-            << "item " << i + 1 << ": " << split_results[i] << " against " << whole_results[i];
+    int differing = 0;
+    for (std::size_t i = 0; i < whole_results.size() && differing < 10; ++i) {
+        if (split_results[i] == whole_results[i]) continue;
+        ++differing;
+        ADD_FAILURE() << "item " << i + 1 << ": " << split_results[i] << " against " << whole_results[i];
     }
 }

@@ -29,6 +29,13 @@ inline std::string startup_lines(const std::string& work_dir, int vector_mode) {
            std::to_string(vector_mode) + "\n** Cplex initialization completed **\n";
 }
 
+// A run leaves no temporary file (NAME.XXXXXX.part) behind, whatever its end.
+inline void expect_no_temporary_files(const std::filesystem::path& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+}
+
 inline std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t begin = 0;

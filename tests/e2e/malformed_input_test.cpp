@@ -78,6 +78,7 @@ struct Case {
     std::string start = "1";   // the batch start in the output names
     std::string prefix;        // put before every file name (and after "{dir}" in args)
     std::size_t work_dir_length = 0;  // > 0: the model lies in a directory whose path has this length
+    bool before_first_solve = false;  // the run must end before it solves anything
     bool needs_non_root = false;
 };
 
@@ -365,6 +366,16 @@ std::vector<Case> cases() {
                                 "characters");
         too_long.work_dir_length = 1004;
         add(too_long);
+        // Output names grow with the batch start: prob_1_result_100.txt has
+        // 21 characters, one too many, and is found before the first solve.
+        Case output = failing("OutputPathOneCharacterTooLong", unchanged,
+                              {"{dir}", "1", "2", "3", "0", "1", "100", "1", "0"},
+                              "Error: path of prob_1_result_100.txt in the working directory is longer than 1023 "
+                              "characters");
+        output.work_dir_length = 1003;
+        output.start = "100";
+        output.before_first_solve = true;
+        add(output);
     }
     return rows;
 }
@@ -420,6 +431,9 @@ TEST_P(MalformedInput, ExitStatusMessageAndOutputFiles) {
 
     EXPECT_EQ(run.exit_status, c.exit_status) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
     EXPECT_EQ(last_line(run.out), substitute(c.last_line, dir));
+    if (c.before_first_solve) {
+        EXPECT_EQ(run.out.find("CPXgetstat"), std::string::npos);
+    }
     if (c.exit_status == 0) {
         ASSERT_TRUE(c.result.has_value() && c.status.has_value());
         EXPECT_EQ(read_file(result), *c.result);

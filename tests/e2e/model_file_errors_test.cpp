@@ -184,7 +184,7 @@ TEST(ModelFiles, EveryReaderFailureEndsTheRunWithItsMessage) {
         EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "earlier result\n");
         EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "earlier status\n");
         EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")), "earlier vector\n");
-        EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_result_1.txt.part")));
+        expect_no_temporary_files(dir.path());
     }
 }
 

@@ -1,5 +1,6 @@
-// Output files that cannot be opened: "file not found", exit status 1, and
-// whatever was complete before stays in place.
+// Output files: one that cannot be opened is found before the first solve
+// ("file not found", exit status 1, every file as it was), and a run that
+// would write vector lines but solves nothing empties its vector file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,69 +14,100 @@ using namespace fba_test;
 
 namespace {
 
-// A directory in the place of a file makes every open of it fail, whoever
-// runs the tests.
-void block(const ScratchDir& dir, const std::string& name) { std::filesystem::create_directory(dir.file(name)); }
+const std::string earlier = "earlier\n";
 
-const char* const first_solve = "\tCPXgetstat return 1 (optimal)\nObjective value = 2.000000e+01\nFINISHED RUN OPT\n";
-const char* const second_solve = "\tCPXgetstat return 1 (optimal)\nObjective value = 6.000000e+00\nFINISHED RUN OPT\n";
+// The arguments of lp3 runs after the working directory.
+const std::vector<std::string> sweep_mode_1 = {"1", "2", "3", "1", "0"};
+const std::vector<std::string> batch_in_skip_mode = {"1", "2", "3", "0", "1", "4", "3", "1"};
+
+RunResult run_in(const ScratchDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), dir.arg());
+    return run_program(args, dir.path());
+}
 
 }  // namespace
 
-TEST(OutputFiles, SweepEndsAtTheFirstFileItCannotOpen) {
+TEST(OutputFiles, FileThatCannotBeOpenedIsFoundBeforeTheFirstSolve) {
     struct Case {
+        const std::vector<std::string>* args;
+        const char* start;  // in the output names
         const char* blocked;
-        std::string output;  // after the start-up lines
-        const char* result;  // null: left as it was
     };
     const Case cases[] = {
-        {"prob_1_vector_1.txt", std::string(first_solve) + "file not found\n", nullptr},
-        {"prob_1_result_1.txt.part", std::string(first_solve) + second_solve + "file not found\n", nullptr},
-        // The result file is complete before the status file is opened.
-        {"prob_1_status_1.txt.part", std::string(first_solve) + second_solve + "file not found\n",
-         "2.000000e+01\n6.000000e+00\n"},
+        {&sweep_mode_1, "1", "vector"},
+        {&sweep_mode_1, "1", "result"},
+        {&sweep_mode_1, "1", "status"},
+        // Skip mode: items 4 and 5 are marked, so the first vector line
+        // would come only with item 6.
+        {&batch_in_skip_mode, "4", "vector"},
+        {&batch_in_skip_mode, "4", "result"},
+        {&batch_in_skip_mode, "4", "status"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.blocked);
+        SCOPED_TRACE(std::string(c.blocked) + " file of " + ((*c.args)[4] == "1" ? "a batch" : "a sweep"));
         ScratchDir dir;
         copy_fixture("lp3", dir.path());
-        write_file(dir.file("prob_1_result_1.txt"), "earlier\n");
-        write_file(dir.file("prob_1_status_1.txt"), "earlier\n");
-        block(dir, c.blocked);
-        RunResult run = run_program({dir.arg(), "1", "2", "3", "1", "0"}, dir.path());
+        std::vector<std::string> names;
+        for (const char* kind : {"result", "status", "vector"}) {
+            std::string name = std::string("prob_1_") + kind + "_" + c.start + ".txt";
+            // A directory in the place of a file makes every open of it fail,
+            // whoever runs the tests.
+            if (std::string(kind) == c.blocked) {
+                std::filesystem::create_directory(dir.file(name));
+            } else {
+                write_file(dir.file(name), earlier);
+                names.push_back(name);
+            }
+        }
+        RunResult run = run_in(dir, *c.args);
         EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.out, startup_lines(dir.arg(), 1) + c.output);
-        EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), c.result != nullptr ? c.result : "earlier\n");
-        EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "earlier\n");
+        EXPECT_EQ(run.out, startup_lines(dir.arg(), 1) + "file not found\n");
+        for (const std::string& name : names) EXPECT_EQ(read_file(dir.file(name)), earlier) << name;
+        expect_no_temporary_files(dir.path());
     }
 }
 
-TEST(OutputFiles, BatchWithoutItsResultFileEndsBeforeItsLastLine) {
+TEST(OutputFiles, VectorFileIsNotNeededWithoutVectorLines) {
     ScratchDir dir;
     copy_fixture("lp3", dir.path());
-    block(dir, "prob_1_result_1.txt.part");
-    RunResult run = run_program({dir.arg(), "1", "2", "3", "0", "1", "1", "1", "0"}, dir.path());
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.out, startup_lines(dir.arg(), 0) +
-                           "START: BATCH 1\nMILP 1/1:\n\tCPXgetstat return 1 (optimal)\n"
-                           "Objective value = 1.300000e+01\nfile not found\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_status_1.txt")));
+    std::filesystem::create_directory(dir.file("prob_1_vector_1.txt"));
+    RunResult run = run_in(dir, {"1", "2", "3", "0", "0"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "2.000000e+01\n6.000000e+00\n");
 }
 
-TEST(OutputFiles, BatchVectorFileThatCannotBeOpenedStopsAtTheFirstSolvedItem) {
-    ScratchDir dir;
-    copy_fixture("lp3", dir.path());
-    block(dir, "prob_1_vector_4.txt");
-    // Skip mode: items 4 and 5 are marked without a line, item 6 is solved.
-    RunResult run = run_program({dir.arg(), "1", "2", "3", "0", "1", "4", "3", "1"}, dir.path());
-    EXPECT_EQ(run.exit_status, 1);
-    std::string startup = startup_lines(dir.arg(), 1);
-    std::string before_solve = "START: BATCH 4\nBatch Skip Mode..\n\tCPXgetstat return 1 (optimal)\n"
-                               "Objective value = 2.000000e+01\nMILP 1/3:\n\tSkipping..\nMILP 2/3:\n\tSkipping..\n"
-                               "MILP 3/3:\n\tCPXgetstat return 2 (infeasible)\nObjective value = ";
-    ASSERT_EQ(run.out.substr(0, startup.size() + before_solve.size()), startup + before_solve);
-    std::vector<std::string> out = split_lines(run.out);
-    EXPECT_EQ(out.back(), "file not found");
-    EXPECT_EQ(out.size(), split_lines(startup + before_solve).size() + 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_result_4.txt")));
+// The first vector line of a run empties the file; a run without one must
+// too, or an earlier run's lines would stand beside the new results.
+TEST(OutputFiles, RunWithoutSolvesEmptiesTheVectorFileItWouldWrite) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool no_objective;  // an empty objective file
+        const char* vector_file;
+        bool existed;
+        std::string vector_after;
+    };
+    const Case cases[] = {
+        {"SweepWithoutObjectivesMode1", {"1", "2", "3", "1", "0"}, true, "prob_1_vector_1.txt", true, ""},
+        {"SweepWithoutObjectivesMode2", {"1", "2", "3", "2", "0"}, true, "prob_1_vector_1.txt", true, ""},
+        {"SweepWithoutObjectivesCreatesIt", {"1", "2", "3", "1", "0"}, true, "prob_1_vector_1.txt", false, ""},
+        {"SweepWithoutObjectivesMode0", {"1", "2", "3", "0", "0"}, true, "prob_1_vector_1.txt", true, earlier},
+        {"SweepWithoutObjectivesMode3", {"1", "2", "3", "3", "0"}, true, "prob_1_vector_1.txt", true, earlier},
+        {"BatchOfNoItemsMode1", {"1", "2", "3", "1", "1", "1", "0", "0"}, false, "prob_1_vector_1.txt", true, ""},
+        {"BatchOfNoItemsInSkipMode", {"1", "2", "3", "0", "1", "1", "0", "1"}, false, "prob_1_vector_1.txt", true, ""},
+        {"BatchOfNoItemsMode0", {"1", "2", "3", "0", "1", "1", "0", "0"}, false, "prob_1_vector_1.txt", true, earlier},
+        // Items 4 and 5 are met by the base solution.
+        {"BatchWithEveryItemMarked", {"1", "2", "3", "0", "1", "4", "2", "1"}, false, "prob_1_vector_4.txt", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        copy_fixture("lp3", dir.path());
+        if (c.no_objective) write_file(dir.file("prob_1_opt.txt"), "");
+        if (c.existed) write_file(dir.file(c.vector_file), earlier);
+        RunResult run = run_in(dir, c.args);
+        EXPECT_EQ(run.exit_status, 0) << run.out;
+        ASSERT_TRUE(std::filesystem::exists(dir.file(c.vector_file)));
+        EXPECT_EQ(read_file(dir.file(c.vector_file)), c.vector_after);
+    }
 }

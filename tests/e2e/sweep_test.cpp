@@ -35,8 +35,7 @@ TEST(Sweep, LpWritesEveryFileByteForByte) {
     EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "1.000000e+00\n1.000000e+00\n");
     EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")),
               "4.000000e+00 4.000000e+00 0.000000e+00 \n0.000000e+00 0.000000e+00 6.000000e+00 \n");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_result_1.txt.part")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_status_1.txt.part")));
+    expect_no_temporary_files(dir.path());
 }
 
 TEST(Sweep, VectorModes) {
@@ -100,7 +99,7 @@ TEST(Sweep, NoObjectiveVectorWritesEmptyFiles) {
     EXPECT_EQ(run.out, startup_lines(dir.arg(), 1) + "FINISHED APPEND\nFINISHED NON BATCH OPT\n");
     EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "");
     EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "");
-    EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")), "earlier\n");  // no line, no open
+    EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")), "");  // no line, emptied all the same
 }
 
 TEST(Sweep, MipRecordsIntegerOptimalAsOne) {

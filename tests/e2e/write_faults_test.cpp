@@ -1,10 +1,13 @@
-// Faults while the output files are written: a full disk (a file-size limit
-// that makes writes fail with EFBIG), an output path taken by a directory, a
-// vector file in a missing directory, a read-only working directory.  A
-// failed write must end the run with exit status 1 and a message, and leave
-// no result or status file that looks complete: the file is either absent
-// or as it was before the run, and no temporary ".part" file remains.
+// Faults of the output files: a full disk (a file-size limit that makes
+// writes fail with EFBIG), an output path taken by a directory or a FIFO, a
+// vector file in a missing directory, a read-only working directory, output
+// files the user may not write.  A fault must end the run with exit status 1
+// and a message, and leave no result or status file that looks complete:
+// the file is either absent or as it was before the run, and no temporary
+// file remains.  A file that cannot be opened is found before the first
+// solve.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -49,6 +52,8 @@ struct Case {
     // must not exist (a directory put in its place counts as absent).
     std::optional<std::string> result;
     std::optional<std::string> status;
+    std::optional<std::string> vector;  // checked when set
+    bool before_first_solve = false;    // the run ends before it solves anything
     bool needs_non_root = false;
 };
 
@@ -65,10 +70,24 @@ Case make(std::string name, std::vector<std::string> args, rlim_t file_size_limi
 const std::vector<std::string> sweep = {"{dir}", "1", "2", "3", "0", "0"};
 const std::vector<std::string> sweep_with_vectors = {"{dir}", "1", "2", "3", "1", "0"};
 const std::vector<std::string> batch = {"{dir}", "1", "2", "3", "0", "1", "1", "3", "0"};
+const std::vector<std::string> batch_in_skip_mode = {"{dir}", "1", "2", "3", "0", "1", "1", "3", "1"};
 
 std::function<void(const fs::path&)> directory_at(const std::string& name) {
     return [=](const fs::path& dir) { fs::create_directory(dir / name); };
 }
+
+// An output file that cannot be opened: "file not found" before any solve.
+Case found_before_first_solve(std::string name, std::vector<std::string> args,
+                              std::function<void(const fs::path&)> prepare, bool needs_non_root = false) {
+    Case c = make(std::move(name), std::move(args));
+    c.prepare = std::move(prepare);
+    c.last_line = "file not found";
+    c.before_first_solve = true;
+    c.needs_non_root = needs_non_root;
+    return c;
+}
+
+void read_only_directory(const fs::path& dir) { fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec); }
 
 std::vector<Case> cases() {
     std::vector<Case> rows;
@@ -109,42 +128,50 @@ std::vector<Case> cases() {
         c.last_line = "Error writing file {dir}prob_1_vector_1.txt";
         rows.push_back(c);
     }
+    rows.push_back(found_before_first_solve("StatusFileNameTakenByADirectory", sweep,
+                                            directory_at("prob_1_status_1.txt")));
+    rows.push_back(found_before_first_solve("ResultFileNameTakenByADirectory", batch,
+                                            directory_at("prob_1_result_1.txt")));
+    rows.push_back(found_before_first_solve("ResultFileNameTakenByAFifo", batch, [](const fs::path& dir) {
+        mkfifo((dir / "prob_1_result_1.txt").c_str(), 0600);
+    }));
     {
-        // The result file is complete; the status file cannot take its place.
-        Case c = make("StatusFileNameTakenByADirectory", sweep);
-        c.prepare = directory_at("prob_1_status_1.txt");
-        c.last_line = "Error writing file {dir}prob_1_status_1.txt";
-        c.result = sweep_results;
-        rows.push_back(c);
-    }
-    {
-        Case c = make("ResultFileNameTakenByADirectory", batch);
-        c.prepare = directory_at("prob_1_result_1.txt");
-        c.last_line = "Error writing file {dir}prob_1_result_1.txt";
-        rows.push_back(c);
-    }
-    {
-        Case c = make("TemporaryResultFileNameTakenByADirectory", sweep);
+        // Every run's temporary file has a name of its own: a leftover one
+        // of that name (here a directory) is in nobody's way.
+        Case c = make("LeftoverTemporaryFileName", sweep);
         c.prepare = directory_at("prob_1_result_1.txt.part");
-        c.last_line = "file not found";
+        c.exit_status = 0;
+        c.last_line = "FINISHED NON BATCH OPT";
+        c.result = sweep_results;
+        c.status = all_optimal;
         rows.push_back(c);
     }
-    {
-        // The vector file's name leads into a directory that does not exist.
-        Case c = make("VectorFileInAMissingDirectory", sweep_with_vectors);
-        c.prepare = [](const fs::path& dir) {
-            fs::create_symlink(dir / "missing" / "vectors.txt", dir / "prob_1_vector_1.txt");
-        };
-        c.last_line = "file not found";
-        rows.push_back(c);
-    }
-    {
-        Case c = make("ReadOnlyWorkingDirectory", sweep);
-        c.prepare = [](const fs::path& dir) {
-            fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-        };
-        c.last_line = "file not found";
-        c.needs_non_root = true;
+    // The vector file's name leads into a directory that does not exist.
+    rows.push_back(found_before_first_solve("VectorFileInAMissingDirectory", sweep_with_vectors,
+                                            [](const fs::path& dir) {
+                                                fs::create_symlink(dir / "missing" / "vectors.txt",
+                                                                   dir / "prob_1_vector_1.txt");
+                                            }));
+    rows.push_back(found_before_first_solve("ReadOnlyWorkingDirectory", sweep, read_only_directory, true));
+    rows.push_back(found_before_first_solve("ReadOnlyWorkingDirectoryBatchInSkipMode", batch_in_skip_mode,
+                                            read_only_directory, true));
+    // Files the user may not write are neither replaced nor appended to.
+    for (const char* name : {"prob_1_result_1.txt", "prob_1_status_1.txt", "prob_1_vector_1.txt"}) {
+        std::string kind = std::string(name).substr(7, 6);
+        kind[0] = static_cast<char>(kind[0] - 'a' + 'A');
+        Case c = found_before_first_solve(
+            "WriteProtected" + kind + "File", sweep_with_vectors,
+            [name = std::string(name)](const fs::path& dir) {
+                for (const char* file : {"prob_1_result_1.txt", "prob_1_status_1.txt", "prob_1_vector_1.txt"}) {
+                    write_file(dir / file, "earlier\n");
+                }
+                hand_to_unprivileged_user(dir);
+                fs::permissions(dir / name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            },
+            true);
+        c.result = "earlier\n";
+        c.status = "earlier\n";
+        c.vector = "earlier\n";
         rows.push_back(c);
     }
     return rows;
@@ -196,6 +223,10 @@ TEST_P(WriteFaults, MessageExitStatusAndNoCompleteLookingFile) {
     EXPECT_EQ(last_line(run.out), substitute(c.last_line, dir.string() + "/"));
     expect_file(dir / "prob_1_result_1.txt", c.result);
     expect_file(dir / "prob_1_status_1.txt", c.status);
+    if (c.vector.has_value()) expect_file(dir / "prob_1_vector_1.txt", c.vector);
+    if (c.before_first_solve) {
+        EXPECT_EQ(run.out.find("CPXgetstat"), std::string::npos) << run.out;
+    }
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.is_regular_file()) {
             EXPECT_NE(entry.path().extension(), ".part") << entry.path();

@@ -18,8 +18,8 @@ namespace {
 
 constexpr uid_t unprivileged_id = 65534;  // nobody
 
-RunResult spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd, rlim_t file_size_limit,
-                bool unprivileged) {
+StartedProgram start(const std::vector<std::string>& args, const std::filesystem::path& cwd, rlim_t file_size_limit,
+                     bool unprivileged) {
     // Everything the child needs is prepared before fork.
     std::string program = FBA_BATCH_PATH;
     std::vector<std::string> copies = args;
@@ -55,18 +55,32 @@ RunResult spawn(const std::vector<std::string>& args, const std::filesystem::pat
         _exit(127);
     }
     close(pipe_fds[1]);
-    RunResult result;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, static_cast<size_t>(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return {pid, pipe_fds[0]};
+}
+
+RunResult spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd, rlim_t file_size_limit,
+                bool unprivileged) {
+    StartedProgram program = start(args, cwd, file_size_limit, unprivileged);
+    return finish_program(program);
 }
 
 }  // namespace
+
+StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+    return start(args, cwd, RLIM_INFINITY, false);
+}
+
+RunResult finish_program(StartedProgram& program) {
+    RunResult result;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(program.out_fd, buffer, sizeof buffer)) > 0) result.out.append(buffer, static_cast<size_t>(n));
+    close(program.out_fd);
+    int status = 0;
+    waitpid(program.pid, &status, 0);
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
 
 RunResult run_with_file_size_limit(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                                    rlim_t file_size_limit) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
@@ -17,6 +18,19 @@ struct RunResult {
 // Runs build/fba_batch with the given arguments (not including the program
 // name) in the directory cwd, with standard input from /dev/null.
 RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+
+// A program started in the background: its process and the read end of a
+// pipe from its standard output.
+struct StartedProgram {
+    pid_t pid = -1;
+    int out_fd = -1;
+};
+// Starts build/fba_batch as run_program does and returns at once.  Its
+// output must stay within a pipe's buffer (64 KB) until finish_program
+// reads it, or the program waits.
+StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+// Reads the program's output to its end and waits for the process.
+RunResult finish_program(StartedProgram& program);
 
 // As run_program, but the child process may write no regular file beyond
 // file_size_limit bytes (RLIMIT_FSIZE), with SIGXFSZ ignored: a write past

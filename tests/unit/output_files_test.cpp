@@ -151,13 +151,11 @@ TEST_F(OutputFiles, UnopenablePathEndsTheRun) {
     EXPECT_EQ(fatal_output([&] { record->write_vector(0); }), "file not found\n");
 }
 
-TEST_F(OutputFiles, ValueFileThatCannotReplaceADirectoryLeavesNoTemporary) {
+TEST_F(OutputFiles, ValueFileCannotReplaceADirectory) {
     std::filesystem::create_directory(scratch.file("result.txt"));
-    std::filesystem::create_directory(scratch.file("result.txt/inside"));  // a non-empty directory
     const double one = 1.0;
-    std::string out = fatal_output([&] { record->write_value_file("result.txt", &one, 1); });
-    EXPECT_EQ(out, "Error writing file " + scratch.file("result.txt") + "\n");
-    EXPECT_FALSE(unit::file_exists(scratch.file("result.txt.part")));
+    EXPECT_EQ(fatal_output([&] { record->write_value_file("result.txt", &one, 1); }), "file not found\n");
+    EXPECT_TRUE(only_expected_files({"result.txt"}));  // no temporary file left
 }
 
 }  // namespace

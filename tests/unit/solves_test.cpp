@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "cplex_wrapper.h"
 #include "lp_data.h"
+#include "problem_state.h"
 #include "solver_calls.h"
 #include "unit_support.h"
 
@@ -62,22 +64,41 @@ TEST_F(Solves, InfeasibleLpKeepsItsStatusAndValues) {
     EXPECT_NE(x[0], untouched);  // the point where the optimiser stopped
 }
 
+// A failure inside GLPK is one of these: status 42 is printed, but the
+// query after it fails, so the solve is recorded as -1 with objective -1.
 TEST_F(Solves, LpWhoseSolutionQueryFails) {
     solver_problem empty = new_problem();  // created, never loaded
-    EXPECT_EQ(lp(env, empty, x),
-              "\tCPXlpopt : Failed to run optimization status = 1002\n"
-              "\tCPXgetstat return 0 (Unknown status value)\n"
-              "\tCPXsolution : Failed to obtain solution status = 1002\n"
-              "Objective value = -1.000000e+00\n");
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(objective, -1.0);
-    EXPECT_EQ(x[0], untouched);
-    EXPECT_EQ(lp(nullptr, nullptr, x),
-              "\tCPXlpopt : Failed to run optimization status = 1001\n"
-              "\tCPXgetstat return 0 (Unknown status value)\n"
-              "\tCPXsolution : Failed to obtain solution status = 1001\n"
-              "Objective value = -1.000000e+00\n");
-    EXPECT_EQ(status, -1);
+    solver_problem failing = loaded(small_lp());
+    solver_inject_glpk_error(*failing, false);
+    struct Case {
+        solver_env env;
+        solver_problem problem;
+        std::string out;
+    };
+    const Case cases[] = {
+        {env, empty,
+         "\tCPXlpopt : Failed to run optimization status = 1002\n"
+         "\tCPXgetstat return 0 (Unknown status value)\n"
+         "\tCPXsolution : Failed to obtain solution status = 1002\n"
+         "Objective value = -1.000000e+00\n"},
+        {nullptr, nullptr,
+         "\tCPXlpopt : Failed to run optimization status = 1001\n"
+         "\tCPXgetstat return 0 (Unknown status value)\n"
+         "\tCPXsolution : Failed to obtain solution status = 1001\n"
+         "Objective value = -1.000000e+00\n"},
+        {env, failing,
+         "\tCPXlpopt : Failed to run optimization status = 1032\n"
+         "\tCPXgetstat return 42 (numerical errors encountered)\n"
+         "\tCPXsolution : Failed to obtain solution status = 1030\n"
+         "Objective value = -1.000000e+00\n"},
+    };
+    for (const Case& c : cases) {
+        status = -99;
+        EXPECT_EQ(lp(c.env, c.problem, x), c.out);
+        EXPECT_EQ(status, -1);
+        EXPECT_EQ(objective, -1.0);
+        EXPECT_EQ(x[0], untouched);
+    }
 }
 
 TEST_F(Solves, OptimalMip) {
@@ -103,14 +124,26 @@ TEST_F(Solves, FailedMipValuesQueryKeepsObjectiveAndStatus) {
     EXPECT_EQ(x[0], untouched);
 }
 
+// A failure inside GLPK is one of these: status 110 is printed, but the
+// objective query after it fails, so the solve is recorded as 0.
 TEST_F(Solves, MipWithoutIntegerSolution) {
-    solver_problem p = loaded(LpData::from_dense({{1}}, {1}, {0.2}, {0.8}, "L", {4}));
-    ASSERT_EQ(solver_load_column_types(env, p, "I"), 0);
-    EXPECT_EQ(mip(env, p, x, 1),
-              "\tCPXgetstat return 103 (integer infeasible)\n\t CPXgetmipobjval failed: status = 1031\n");
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(objective, -1.0);
-    EXPECT_EQ(x[0], untouched);
+    solver_problem infeasible = loaded(LpData::from_dense({{1}}, {1}, {0.2}, {0.8}, "L", {4}));
+    ASSERT_EQ(solver_load_column_types(env, infeasible, "I"), 0);
+    solver_problem failing = integer_problem();
+    solver_inject_glpk_error(*failing, true);
+    const std::pair<solver_problem, std::string> cases[] = {
+        {infeasible, "\tCPXgetstat return 103 (integer infeasible)\n\t CPXgetmipobjval failed: status = 1031\n"},
+        {failing,
+         "\tCPXmipopt failed 1032\n\tCPXgetstat return 110 (error termination, no integer solution)\n"
+         "\t CPXgetmipobjval failed: status = 1031\n"},
+    };
+    for (const auto& [problem, out] : cases) {
+        status = -99;
+        EXPECT_EQ(mip(env, problem, x, 1), out);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(objective, -1.0);
+        EXPECT_EQ(x[0], untouched);
+    }
 }
 
 TEST_F(Solves, MipWithStatusZeroStopsAfterTheStatusLine) {
