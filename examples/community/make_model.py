@@ -22,7 +22,7 @@ Problem 1 keeps the metabolites in the model's order (copy 1's rows are the
 model's rows); problem 2 orders them as they are first named, column by
 column, which is the order COBRApy gives a model assembled reaction by
 reaction.  GLPK's path through the sweep depends on the row order: in
-problem 2 two vectors run the primal simplex into its iteration limit.
+problem 2 two vectors stall its primal simplex for tens of seconds each.
 
 The growth optimum is that of problem 1's files as the program reads them:
 they are read back by reference_values.py's rules and solved with HiGHS; both

@@ -29,9 +29,11 @@ import scipy.sparse as sparse
 from scipy.optimize import linprog
 
 # Tight enough that a point's violations stay far below the 1e-7 to which
-# values are compared.
-HIGHS_OPTIONS = {"primal_feasibility_tolerance": 1e-10, "dual_feasibility_tolerance": 1e-10,
-                 "presolve": True}
+# values are compared (1e-10 is the least HiGHS accepts).
+HIGHS_OPTIONS = {"primal_feasibility_tolerance": 1e-10, "dual_feasibility_tolerance": 1e-10}
+# HiGHS now and then ends a solve with an unknown model status; the same LP
+# is then solved again another way.
+ATTEMPTS = (("highs", {"presolve": True}), ("highs", {"presolve": False}), ("highs-ipm", {"presolve": True}))
 INFINITE = 1e20  # what the program hands the solver for the infinite tokens
 
 
@@ -127,15 +129,19 @@ def maximise(problem, objective, col_lower, col_upper):
     for column, value in objective.items():
         cost[column] = -value
     bounds = [(finite_or_none(lo), finite_or_none(up)) for lo, up in zip(col_lower, col_upper)]
-    result = linprog(cost, A_ub=a_ub if a_ub.shape[0] else None, b_ub=b_ub if a_ub.shape[0] else None,
-                     A_eq=rows[fixed], b_eq=problem.row_lower[fixed], bounds=bounds, method="highs",
-                     options=HIGHS_OPTIONS)
+    for method, options in ATTEMPTS:
+        result = linprog(cost, A_ub=a_ub if a_ub.shape[0] else None, b_ub=b_ub if a_ub.shape[0] else None,
+                         A_eq=rows[fixed], b_eq=problem.row_lower[fixed], bounds=bounds, method=method,
+                         options={**HIGHS_OPTIONS, **options})
+        if result.status in (0, 2, 3):
+            break
+        print(f"HiGHS ({method}, {options}): {result.message}; solving again", file=sys.stderr)
+    else:
+        raise SystemExit(f"HiGHS: {result.message}")
     if result.status == 2:
         return None, 2, 0.0
     if result.status == 3:
         return None, 3, 0.0
-    if result.status != 0:
-        raise SystemExit(f"HiGHS: {result.message}")
     x = result.x
     activity = rows @ x
     violation = max(0.0,
