@@ -31,9 +31,11 @@ from scipy.optimize import linprog
 # Tight enough that a point's violations stay far below the 1e-7 to which
 # values are compared (1e-10 is the least HiGHS accepts).
 HIGHS_OPTIONS = {"primal_feasibility_tolerance": 1e-10, "dual_feasibility_tolerance": 1e-10}
-# HiGHS now and then ends a solve with an unknown model status; the same LP
-# is then solved again another way.
+# HiGHS now and then ends a solve with an unknown model status, or with a
+# point that its unscaling leaves 1e-9 outside a bound; the same LP is then
+# solved again another way, and the point with the least violation kept.
 ATTEMPTS = (("highs", {"presolve": True}), ("highs", {"presolve": False}), ("highs-ipm", {"presolve": True}))
+VIOLATION_GOAL = 1e-10
 INFINITE = 1e20  # what the program hands the solver for the infinite tokens
 
 
@@ -129,27 +131,34 @@ def maximise(problem, objective, col_lower, col_upper):
     for column, value in objective.items():
         cost[column] = -value
     bounds = [(finite_or_none(lo), finite_or_none(up)) for lo, up in zip(col_lower, col_upper)]
+    best = None
     for method, options in ATTEMPTS:
         result = linprog(cost, A_ub=a_ub if a_ub.shape[0] else None, b_ub=b_ub if a_ub.shape[0] else None,
                          A_eq=rows[fixed], b_eq=problem.row_lower[fixed], bounds=bounds, method=method,
                          options={**HIGHS_OPTIONS, **options})
-        if result.status in (0, 2, 3):
+        if result.status in (2, 3):
+            return None, result.status, 0.0
+        if result.status != 0:
+            print(f"HiGHS ({method}, {options}): {result.message}; solving again", file=sys.stderr)
+            continue
+        found = (-result.fun, 1, violation(problem, result.x, col_lower, col_upper))
+        if best is None or found[2] < best[2]:
+            best = found
+        if best[2] <= VIOLATION_GOAL:
             break
-        print(f"HiGHS ({method}, {options}): {result.message}; solving again", file=sys.stderr)
-    else:
+    if best is None:
         raise SystemExit(f"HiGHS: {result.message}")
-    if result.status == 2:
-        return None, 2, 0.0
-    if result.status == 3:
-        return None, 3, 0.0
-    x = result.x
-    activity = rows @ x
-    violation = max(0.0,
-                    float(np.max(problem.row_lower - activity, initial=0.0)),
-                    float(np.max(activity - problem.row_upper, initial=0.0)),
-                    float(np.max(col_lower - x, initial=0.0)),
-                    float(np.max(x - col_upper, initial=0.0)))
-    return -result.fun, 1, violation
+    return best
+
+
+def violation(problem, x, col_lower, col_upper):
+    """The largest amount by which x violates a row or column bound."""
+    activity = problem.matrix @ x
+    return max(0.0,
+               float(np.max(problem.row_lower - activity, initial=0.0)),
+               float(np.max(activity - problem.row_upper, initial=0.0)),
+               float(np.max(col_lower - x, initial=0.0)),
+               float(np.max(x - col_upper, initial=0.0)))
 
 
 def maximise_row(problem, row):
