@@ -168,6 +168,10 @@ def program_run(series, program, work, args, result_name, status_name):
 # per-vector figures come from within each run: three runs suffice.
 VECTOR_CASE_REPEAT = 3
 
+# A vector costing more than this many medians counts as stalled: without a
+# stall the slowest community vectors cost up to about 150 medians.
+STALL_MEDIANS = 1000
+
 # A sweep whose primal simplex stalls may take minutes; one that runs into
 # this limit fails the benchmark instead of hanging it.
 SWEEP_TIMEOUT_S = 1200
@@ -193,9 +197,10 @@ def sweep_vector_run(series, program, work, args, result_name, status_name):
     vector_s = [b - a for a, b in zip([0.0] + ends, ends)]
     rest = vector_s[1:]
     slowest = max(range(len(rest)), key=rest.__getitem__) if rest else None
+    median = statistics.median(rest) if rest else float("nan")
     series.add(wall, rss, solves, len(optimal), sum(optimal),
-               vectors=len(values), first_s=vector_s[0],
-               median_ms=1000.0 * statistics.median(rest) if rest else float("nan"),
+               vectors=len(values), first_s=vector_s[0], median_ms=1000.0 * median,
+               stalled=[(i + 2, t) for i, t in enumerate(rest) if t > STALL_MEDIANS * median],
                slowest=None if slowest is None else slowest + 2,
                slowest_ms=1000.0 * rest[slowest] if rest else float("nan"))
 
@@ -254,7 +259,8 @@ def fmt(value, digits):
 
 def add_vector_case(add, series):
     """The rows of a sweep timed vector by vector: the usual figures, then
-    the median vector, the slowest one and how many medians it costs."""
+    the median vector, the slowest one and how many medians it costs, and
+    the vectors that stalled."""
     for x in series.values():
         med = x.median()
         per = 1000.0 * med / x.solves if x.solves else float("nan")
@@ -266,6 +272,12 @@ def add_vector_case(add, series):
         add(f"    per vector: median {median_ms:.2f} ms; slowest: vector {', '.join(map(str, numbers))} "
             f"{slowest_ms:.1f} ms, {slowest_ms / median_ms:.0f} x the median, {0.1 * slowest_ms / med:.0f} % of "
             f"the sweep; vector 1, start-up and load included, {statistics.median(x.extra['first_s']):.2f} s")
+        # The stalls of the run with the median wall time.
+        runs = sorted(range(len(x.wall)), key=x.wall.__getitem__)
+        stalled = x.extra["stalled"][runs[len(runs) // 2]]
+        add(f"    vectors over {STALL_MEDIANS} medians: {len(stalled)}"
+            + (": " + ", ".join(f"{n} ({t:.1f} s)" for n, t in stalled) + f", {sum(t for _, t in stalled):.1f} s "
+               f"in all" if stalled else ""))
 
 
 def main():
