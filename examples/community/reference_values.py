@@ -23,6 +23,7 @@ import argparse
 import multiprocessing
 import os
 import sys
+from fractions import Fraction
 
 import numpy as np
 import scipy.sparse as sparse
@@ -49,6 +50,19 @@ class Problem:
         self.batch_lower, self.batch_upper = batch_lower, batch_upper  # {item: {column: increment}}
 
 
+def single_precision(text):
+    """The float nearest to the decimal text, as strtof() rounds it: rounding
+    through a double first can land on the wrong float next to a halfway point."""
+    near = np.float32(float(text))
+    if not np.isfinite(near):
+        return float(near)
+    exact = Fraction(text)
+    candidates = (np.nextafter(near, np.float32(-np.inf)), near, np.nextafter(near, np.float32(np.inf)))
+    # Nearest first, then the even significand on a tie.
+    best = min(candidates, key=lambda c: (abs(Fraction(float(c)) - exact), int(c.view(np.uint32)) & 1))
+    return float(best)
+
+
 def number_lines(path):
     """The `int int float` lines of a matrix, objective or batch file, the
     value rounded to single precision as the program stores it."""
@@ -57,7 +71,7 @@ def number_lines(path):
             if not line.strip():
                 continue
             first, second, value = line.split()[:3]
-            yield int(first), int(second), float(np.float32(float(value)))
+            yield int(first), int(second), single_precision(value)
 
 
 def bound_value(token):
