@@ -6,15 +6,23 @@ Every run is a separate process, started by the small measure program
 clock and takes its peak resident set from wait4() (the child's getrusage).
 Runs of all runners are interleaved, repetition by repetition, so that a slow
 spell of the machine hits them alike; the table quotes medians.
+
+Per-vector times of a sweep come from the program's own progress lines: its
+standard output is a pseudo-terminal, which C's stdio flushes line by line,
+and every line that ends a vector is timestamped as it arrives.
 """
 import argparse
 import json
 import os
+import pty
+import select
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
+import tty
 
 MEASURE = None  # the measure program, set in main()
 
@@ -54,6 +62,53 @@ def run(cmd, cwd, stdout_path=None, timeout=None):
         with open(stdout_path, errors="replace") as f:
             text = f.read()
     return float(wall), int(rss), text
+
+
+def run_timing_lines(cmd, cwd, stdout_path, marker, timeout):
+    """Runs cmd under the measure program like run(), its standard output a
+    pseudo-terminal copied to stdout_path; returns (wall seconds, peak RSS in
+    KB, times): times[i] is the monotonic time from the start to the (i+1)-th
+    output line starting with marker.  A run longer than timeout is killed
+    and subprocess.TimeoutExpired raised."""
+    err_path = os.path.join(cwd, ".bench_stderr")
+    figures = os.path.join(cwd, ".bench_figures")
+    master, slave = pty.openpty()
+    tty.setraw(slave)  # no newline translation
+    times, pending = [], b""
+    marker = marker.encode()
+    with open(stdout_path, "wb") as out, open(err_path, "wb") as err:
+        start = time.monotonic()
+        child = subprocess.Popen([MEASURE, figures] + cmd, cwd=cwd, stdout=slave, stderr=err,
+                                 stdin=subprocess.DEVNULL, start_new_session=True)
+        os.close(slave)
+        try:
+            while True:
+                left = start + timeout - time.monotonic()
+                if left <= 0 or not select.select([master], [], [], left)[0]:
+                    os.killpg(child.pid, 9)
+                    child.wait()
+                    raise subprocess.TimeoutExpired(cmd, timeout)
+                try:
+                    data = os.read(master, 1 << 16)
+                except OSError:  # EIO: every writer has closed the terminal
+                    data = b""
+                if not data:
+                    break
+                now = time.monotonic() - start
+                out.write(data)
+                *lines, pending = (pending + data).split(b"\n")
+                times += [now for line in lines if line.startswith(marker)]
+        finally:
+            os.close(master)
+        child.wait()
+        if child.returncode != 0:
+            raise SystemExit(f"measure failed ({child.returncode}): {' '.join(cmd)}")
+    with open(figures) as f:
+        wall, rss, code = f.read().split()
+    if int(code) != 0:
+        with open(err_path, errors="replace") as f:
+            raise SystemExit(f"failed ({code}): {' '.join(cmd)}\n{f.read()[-2000:]}")
+    return float(wall), int(rss), times
 
 
 def read_values(path):
@@ -109,6 +164,47 @@ def program_run(series, program, work, args, result_name, status_name):
     series.add(wall, rss, solves, len(optimal), sum(optimal))
 
 
+# The community sweep runs for minutes while a vector stalls, and its
+# per-vector figures come from within each run: three runs suffice.
+VECTOR_CASE_REPEAT = 3
+
+# A vector costing more than this many medians counts as stalled: without a
+# stall the slowest community vectors cost up to about 150 medians.
+STALL_MEDIANS = 1000
+
+# A sweep whose primal simplex stalls may take minutes; one that runs into
+# this limit fails the benchmark instead of hanging it.
+SWEEP_TIMEOUT_S = 1200
+
+
+def sweep_vector_run(series, program, work, args, result_name, status_name):
+    """A sweep run with the time of every vector: the interval between the
+    ends of consecutive vectors (the first one's includes the start-up and
+    model load)."""
+    stdout = os.path.join(work, "stdout.txt")
+    try:
+        wall, rss, ends = run_timing_lines([program, work + "/"] + args, work, stdout, "FINISHED RUN OPT",
+                                           SWEEP_TIMEOUT_S)
+    except subprocess.TimeoutExpired:
+        raise SystemExit(f"{series.name}: a sweep took over {SWEEP_TIMEOUT_S} s")
+    with open(stdout, errors="replace") as f:
+        solves = sum(1 for line in f if "CPXgetstat" in line)
+    values = read_values(os.path.join(work, result_name))
+    statuses = read_values(os.path.join(work, status_name))
+    optimal = [v for v, s in zip(values, statuses) if s == 1.0]
+    if len(ends) != len(values):
+        raise SystemExit(f"{series.name}: {len(ends)} vector ends seen for {len(values)} vectors")
+    vector_s = [b - a for a, b in zip([0.0] + ends, ends)]
+    rest = vector_s[1:]
+    slowest = max(range(len(rest)), key=rest.__getitem__) if rest else None
+    median = statistics.median(rest) if rest else float("nan")
+    series.add(wall, rss, solves, len(optimal), sum(optimal),
+               vectors=len(values), first_s=vector_s[0], median_ms=1000.0 * median,
+               stalled=[(i + 2, t) for i, t in enumerate(rest) if t > STALL_MEDIANS * median],
+               slowest=None if slowest is None else slowest + 2,
+               slowest_ms=1000.0 * rest[slowest] if rest else float("nan"))
+
+
 def limit_run(series, limit, work, args):
     wall, rss, text = run([limit, work + "/"] + args, cwd=work)
     fields = dict(item.split("=") for item in text.split())
@@ -161,6 +257,29 @@ def fmt(value, digits):
     return f"{value:.{digits}f}"
 
 
+def add_vector_case(add, series):
+    """The rows of a sweep timed vector by vector: the usual figures, then
+    the median vector, the slowest one and how many medians it costs, and
+    the vectors that stalled."""
+    for x in series.values():
+        med = x.median()
+        per = 1000.0 * med / x.solves if x.solves else float("nan")
+        add(f"  {x.name:<38} {x.solves:>6} {x.optimal:>7} {x.objsum:>14.4f} {med:>8.3f} {x.spread():>6.0f}% "
+            f"{per:>9.3f} {x.rss_median():>8.1f}")
+        median_ms = statistics.median(x.extra["median_ms"])
+        slowest_ms = statistics.median(x.extra["slowest_ms"])
+        numbers = sorted(set(x.extra["slowest"]))
+        add(f"    per vector: median {median_ms:.2f} ms; slowest: vector {', '.join(map(str, numbers))} "
+            f"{slowest_ms:.1f} ms, {slowest_ms / median_ms:.0f} x the median, {0.1 * slowest_ms / med:.0f} % of "
+            f"the sweep; vector 1, start-up and load included, {statistics.median(x.extra['first_s']):.2f} s")
+        # The stalls of the run with the median wall time.
+        runs = sorted(range(len(x.wall)), key=x.wall.__getitem__)
+        stalled = x.extra["stalled"][runs[len(runs) // 2]]
+        add(f"    vectors over {STALL_MEDIANS} medians: {len(stalled)}"
+            + (": " + ", ".join(f"{n} ({t:.1f} s)" for n, t in stalled) + f", {sum(t for _, t in stalled):.1f} s "
+               f"in all" if stalled else ""))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -182,9 +301,9 @@ def main():
     tmp = tempfile.mkdtemp(prefix="fba-bench-")
     try:
         # Private copies of the models: fba_batch writes its outputs beside them.
-        for model in ("salmonella", "e_coli_core"):
+        for model in ("salmonella", "e_coli_core", "community"):
             source = os.path.join(opts.models, model)
-            for tag in ("prog", "limit"):
+            for tag in (("prog",) if model == "community" else ("prog", "limit")):
                 target = os.path.join(tmp, f"{model}-{tag}")
                 os.makedirs(target)
                 for name in os.listdir(source):
@@ -231,13 +350,27 @@ def main():
                  ["1", "72", "95", "0", "0"], ("prob_1_result_1.txt", "prob_1_status_1.txt"),
                  ["1", "72", "95", "sweep"], "textbook", eco, small=True),
         ]
+        # The community sweep: the program alone (the limit's loop has no
+        # iteration limit and may never finish where the primal simplex
+        # stalls), on both row orders of the same LP.
+        community_dir = os.path.join(tmp, "community-prog")
+        sweep = {"p1": Series("fba_batch, rows in model order (P1)"),
+                 "p2": Series("fba_batch, rows first-named (P2)")}
+        cases.append({"title": "5 community sweep           (community P1 and P2, 2200 vectors)", "series": sweep,
+                      "small": False, "vectors": True})
+        plan.append([(key, lambda p=problem, x=sweep[key]: sweep_vector_run(
+                         x, opts.program, community_dir, [p, "4768", "7749", "0", "0"],
+                         f"prob_{p}_result_1.txt", f"prob_{p}_status_1.txt"))
+                     for key, problem in (("p1", "1"), ("p2", "2"))])
         # COBRApy's single_reaction_deletion is the peer of cases 1 and 2: one set of runs serves both.
         cases[1]["series"]["cobra"] = cases[0]["series"]["cobra"]
         plan[1] = [step for step in plan[1] if step[0] != "cobra"]
 
         # One untimed round first: page cache, Python's compiled modules.
         log("warm-up round ...")
-        for steps in plan:
+        for c, steps in zip(cases, plan):
+            if c.get("vectors"):
+                continue  # minutes long, and its files are small
             for tag, step in steps:
                 if tag != "cobra":
                     step()
@@ -249,6 +382,8 @@ def main():
 
         for r in range(repeat):
             for c, steps in zip(cases, plan):
+                if c.get("vectors") and r >= VECTOR_CASE_REPEAT:
+                    continue
                 # The one-solve case takes milliseconds and is noisy: run it three times as often.
                 inner = 3 if c["small"] else 1
                 for tag, step in steps:
@@ -262,7 +397,8 @@ def main():
     lines = []
     add = lines.append
     add(f"fba_batch benchmark: median of {repeat} runs per figure ({3 * repeat} for fba_batch and the limit in "
-        f"case 4); {os.cpu_count()} CPUs; source {source_state(os.path.dirname(here))}")
+        f"case 4, {min(repeat, VECTOR_CASE_REPEAT)} in case 5); {os.cpu_count()} CPUs; "
+        f"source {source_state(os.path.dirname(here))}")
     header = (f"{'case / runner':<40} {'solves':>6} {'optimal':>7} {'objective sum':>14} {'wall s':>8} "
               f"{'spread':>7} {'ms/solve':>9} {'peak MB':>8}  note")
     add(header)
@@ -271,6 +407,9 @@ def main():
     for c in cases:
         s = c["series"]
         add(c["title"])
+        if c.get("vectors"):
+            add_vector_case(add, s)
+            continue
         for key in ("prog", "limit", "slack", "cobra"):
             x = s[key]
             if not x.wall:
