@@ -22,10 +22,18 @@ void make_room(SolverProblem& p) {
     p.reference_col_stat.resize(static_cast<std::size_t>(p.cols));
 }
 
-void save_reference_basis(SolverProblem& p) {
+// Marks GLPK's current basis as the reference basis.
+void keep_reference_basis(SolverProblem& p) {
+    p.reference_valid = true;
+    p.reference_copied = false;
+}
+
+// Copies the reference basis out of GLPK while GLPK still holds it.
+void copy_reference_basis(SolverProblem& p) {
+    if (!p.reference_valid || p.reference_copied) return;
     for (int i = 0; i < p.rows; ++i) p.reference_row_stat[i] = glp_get_row_stat(p.glp, i + 1);
     for (int j = 0; j < p.cols; ++j) p.reference_col_stat[j] = glp_get_col_stat(p.glp, j + 1);
-    p.reference_valid = true;
+    p.reference_copied = true;
 }
 
 // Sets only the statuses that differ: when the last solve ended on the
@@ -45,10 +53,13 @@ void restore_reference_basis(SolverProblem& p) {
 
 // The first solve of a problem starts from GLPK's crash basis rather than
 // the all-slack one: a third of the simplex iterations on genome-scale models.
-void prepare_first_basis(SolverProblem& p) {
-    if (p.basis_started) return;
+// Returns true when the basis in place is a warm start (a simplex run has
+// set it up before).
+bool prepare_first_basis(SolverProblem& p) {
+    if (p.basis_started) return true;
     glp_cpx_basis(p.glp);
     p.basis_started = true;
+    return false;
 }
 
 glp_smcp simplex_settings(const SolverEnvironment& env, int method) {
@@ -73,6 +84,17 @@ int iteration_limit(const SolverProblem& p) {
     return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
 }
 
+// Iterations after which a warm-started method counts as stalled.  Warm
+// starts from the previous solve's basis need at most some 1,100 iterations
+// on a 12,500-variable community model (120 on the salmonella model); on a
+// degenerate vertex GLPK's primal and dual methods can cycle for the whole
+// iteration limit without progress, where the other method, or a fresh
+// basis, finishes the solve in a few hundred or thousand iterations.
+int stall_limit(const SolverProblem& p) {
+    long long limit = 1000 + (static_cast<long long>(p.rows) + p.cols) / 10;
+    return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
+}
+
 // Test seam: an invalid GLPK call where it was asked for.
 void inject_requested_error(SolverProblem& p, SolverProblem::Injection where) {
     if (p.injection != where) return;
@@ -80,16 +102,31 @@ void inject_requested_error(SolverProblem& p, SolverProblem::Injection where) {
     glp_set_col_bnds(p.glp, p.cols + 1, GLP_FX, 0.0, 0.0);
 }
 
-// Runs the simplex method; a method that reaches the iteration limit is
+int other_method(int method) { return method == GLP_PRIMAL ? GLP_DUALP : GLP_PRIMAL; }
+
+// Runs the simplex method.  A warm start that reaches the stall limit is
+// left cheaply: the other method goes on from where it stopped, under the
+// same limit, and if that stalls too, the first method starts again from a
+// fresh basis under the full limit.  A method that reaches the full limit is
 // followed by the other one from where it stopped; a start basis that GLPK
 // cannot use (singular or ill-conditioned) is replaced once by a fresh one.
-int run_simplex(SolverProblem& p, int method) {
+int run_simplex(SolverProblem& p, int method, bool warm) {
     glp_smcp settings = simplex_settings(*p.env, method);
-    settings.it_lim = iteration_limit(p);
+    settings.it_lim = warm ? stall_limit(p) : iteration_limit(p);
     inject_requested_error(p, SolverProblem::Injection::simplex);
     int result = glp_simplex(p.glp, &settings);
+    if (result == GLP_EITLIM && warm) {
+        settings.meth = other_method(method);
+        result = glp_simplex(p.glp, &settings);
+        if (result == GLP_EITLIM) {
+            glp_cpx_basis(p.glp);
+            settings.meth = method;
+            settings.it_lim = iteration_limit(p);
+            result = glp_simplex(p.glp, &settings);
+        }
+    }
     if (result == GLP_EITLIM) {
-        settings.meth = method == GLP_PRIMAL ? GLP_DUALP : GLP_PRIMAL;
+        settings.meth = other_method(settings.meth);
         result = glp_simplex(p.glp, &settings);
     }
     if (basis_failure(result)) {
@@ -151,6 +188,8 @@ int solve_relaxation(SolverProblem& p) {
         p.lp_solution = SolutionKind::conflict;
         return -1;
     }
+    // Handing over bounds changes the statuses of non-basic columns.
+    if (!p.objective_changed) copy_reference_basis(p);
     solver_flush_bounds(p);
     int method = GLP_DUALP;
     if (p.objective_changed) {
@@ -163,9 +202,10 @@ int solve_relaxation(SolverProblem& p) {
             for (int j = 0; j < p.cols; ++j) {
                 if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.loaded_lb[j], p.loaded_ub[j]);
             }
-            prepare_first_basis(p);
-            if (run_simplex(p, GLP_PRIMAL) == 0 && glp_get_status(p.glp) == GLP_OPT) {
-                save_reference_basis(p);
+            bool warm = prepare_first_basis(p);
+            if (run_simplex(p, GLP_PRIMAL, warm) == 0 && glp_get_status(p.glp) == GLP_OPT) {
+                keep_reference_basis(p);
+                copy_reference_basis(p);
             } else {
                 p.reference_unavailable = true;
             }
@@ -177,8 +217,8 @@ int solve_relaxation(SolverProblem& p) {
     }
     p.objective_changed = false;
     p.bounds_changed = false;
-    prepare_first_basis(p);
-    int result = run_simplex(p, method);
+    bool warm = prepare_first_basis(p);
+    int result = run_simplex(p, method, warm);
     p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
     if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0 && !p.reference_valid) {
         // Later solves restore this basis and factorize it afresh; recompute
@@ -188,9 +228,9 @@ int solve_relaxation(SolverProblem& p) {
         // Only the first such solve pays for it: that is the base solve of a
         // batch, while a sweep's solves (a new objective each) would pay a
         // factorization each for nothing.
-        if (!p.reference_refactored && glp_factorize(p.glp) == 0) result = run_simplex(p, GLP_PRIMAL);
+        if (!p.reference_refactored && glp_factorize(p.glp) == 0) result = run_simplex(p, GLP_PRIMAL, true);
         p.reference_refactored = true;
-        if (result == 0 && glp_get_status(p.glp) == GLP_OPT) save_reference_basis(p);
+        if (result == 0 && glp_get_status(p.glp) == GLP_OPT) keep_reference_basis(p);
     }
     return result;
 }
@@ -248,6 +288,8 @@ int optimize_mip_body(SolverProblem& p) {
     settings.msg_lev = p.env->log != nullptr ? GLP_MSG_ERR : GLP_MSG_OFF;
     settings.presolve = GLP_OFF;
     settings.tm_lim = mip_time_limit_ms(*p.env);
+    // Branch and bound leaves another basis in GLPK.
+    copy_reference_basis(p);
     inject_requested_error(p, SolverProblem::Injection::branch_and_bound);
     int result = glp_intopt(p.glp, &settings);
     p.status = mip_status(p, result);

@@ -67,12 +67,17 @@ struct SolverProblem {
     int off_loaded = 0;         // columns whose bounds differ from the loaded ones
     std::vector<char> is_off_loaded;
     bool objective_changed = false;
+    std::vector<int> changed_objective_cols;  // of the last objective change
     bool bounds_changed = false;
 
     // Optimal basis at the loaded bounds for the current objective: the warm
     // start of every solve that differs from the loaded problem by bounds only.
+    // A sweep's solves each end on a reference basis that none of them uses:
+    // it is copied out of GLPK only when a solve needs it, before anything
+    // changes GLPK's basis (reference_copied false: GLPK still holds it).
     std::vector<int> reference_row_stat, reference_col_stat;
     bool reference_valid = false;
+    bool reference_copied = false;
     // The loaded bounds have no optimal basis for the current objective
     // (infeasible, unbounded or conflicting bounds): do not solve for it again.
     bool reference_unavailable = false;
