@@ -20,6 +20,10 @@ namespace {
 void make_room(SolverProblem& p) {
     p.reference_row_stat.resize(static_cast<std::size_t>(p.rows));
     p.reference_col_stat.resize(static_cast<std::size_t>(p.cols));
+    if (p.scale_flags != 0) {
+        p.scaled_row_stat.resize(static_cast<std::size_t>(p.rows));
+        p.scaled_col_stat.resize(static_cast<std::size_t>(p.cols));
+    }
 }
 
 // Marks GLPK's current basis as the reference basis.
@@ -150,6 +154,35 @@ int run_simplex(SolverProblem& p, int method, bool warm) {
     return result;
 }
 
+bool decided(const SolverProblem& p, int result) {
+    if (result != 0) return false;
+    int status = glp_get_status(p.glp);
+    return status == GLP_OPT || status == GLP_NOFEAS || status == GLP_UNBND;
+}
+
+// Scaling can hide a problem's optimum: a matrix whose entries span more
+// than 1e10 is scaled whatever the setting, and GLPK's scaling of one entry
+// of 1e-15 among entries of 1 left an LP with optimum 10 unbounded (with
+// 1e-30: optimal at 0).  Every outcome of a scaled solve, optimal ones too,
+// is therefore confirmed by an unscaled solve from the basis where it ended
+// (usually without an iteration); when that decides nothing (a basis that
+// is singular without scaling), the scaled outcome stands.
+int confirm_unscaled(SolverProblem& p, int result) {
+    if (p.scale_flags == 0 || !decided(p, result)) return result;
+    for (int i = 0; i < p.rows; ++i) p.scaled_row_stat[i] = glp_get_row_stat(p.glp, i + 1);
+    for (int j = 0; j < p.cols; ++j) p.scaled_col_stat[j] = glp_get_col_stat(p.glp, j + 1);
+    glp_unscale_prob(p.glp);
+    int unscaled = run_simplex(p, GLP_PRIMAL, true);
+    solver_apply_scale_factors(p);
+    if (decided(p, unscaled)) return unscaled;
+    for (int i = 0; i < p.rows; ++i) glp_set_row_stat(p.glp, i + 1, p.scaled_row_stat[i]);
+    for (int j = 0; j < p.cols; ++j) glp_set_col_stat(p.glp, j + 1, p.scaled_col_stat[j]);
+    return run_simplex(p, GLP_PRIMAL, true);
+}
+
+// Runs the simplex method and confirms a scaled outcome.
+int solve_simplex(SolverProblem& p, int method, bool warm) { return confirm_unscaled(p, run_simplex(p, method, warm)); }
+
 bool primal_feasible(const SolverProblem& p) { return glp_get_prim_stat(p.glp) == GLP_FEAS; }
 
 int lp_status(const SolverProblem& p, int result) {
@@ -203,7 +236,7 @@ int solve_relaxation(SolverProblem& p) {
                 if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.loaded_lb[j], p.loaded_ub[j]);
             }
             bool warm = prepare_first_basis(p);
-            if (run_simplex(p, GLP_PRIMAL, warm) == 0 && glp_get_status(p.glp) == GLP_OPT) {
+            if (solve_simplex(p, GLP_PRIMAL, warm) == 0 && glp_get_status(p.glp) == GLP_OPT) {
                 keep_reference_basis(p);
                 copy_reference_basis(p);
             } else {
@@ -218,7 +251,7 @@ int solve_relaxation(SolverProblem& p) {
     p.objective_changed = false;
     p.bounds_changed = false;
     bool warm = prepare_first_basis(p);
-    int result = run_simplex(p, method, warm);
+    int result = solve_simplex(p, method, warm);
     p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
     if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0 && !p.reference_valid) {
         // Later solves restore this basis and factorize it afresh; recompute

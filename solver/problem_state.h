@@ -84,6 +84,8 @@ struct SolverProblem {
     bool loaded_bounds_conflict = false;  // a column's loaded bounds cross
     bool basis_started = false;           // a simplex run has set up a basis
     bool reference_refactored = false;    // a reference solution was recomputed afresh
+    // Where a scaled solve ended, while an unscaled one confirms its outcome.
+    std::vector<int> scaled_row_stat, scaled_col_stat;
 
     int status = 0;
     SolutionKind lp_solution = SolutionKind::none;
@@ -160,6 +162,8 @@ void solver_forget_lost_glpk(SolverProblem& problem);
 // (Re)creates problem.glp from the problem's state.  Returns false when
 // GLPK met an internal error (problem.glp is then lost).
 bool solver_build_glpk(SolverProblem& problem);
+// Hands problem.glp the kept scale factors (after the first build).
+void solver_apply_scale_factors(SolverProblem& problem);
 // Makes problem.glp valid, building it again if it was lost.  Returns false
 // when that failed.
 bool solver_glpk_ready(SolverProblem& problem);
