@@ -55,24 +55,47 @@ void restore_reference_basis(SolverProblem& p) {
     }
 }
 
+// Warm starts keep one basis factorization from solve to solve, updated at
+// every pivot; after GLPK's default of 100 updates it had drifted so far
+// that optima of shuffled flux-variability sweeps came out up to 1.4e-5
+// off.  Factorizing afresh after 20 updates keeps them within 1e-6.  The
+// first solve keeps the default: its path decides the optimal vertex from
+// which a batch's items start.
+void refresh_factorization_often(SolverProblem& p) {
+    constexpr int updates = 20;
+    glp_bfcp factorization;
+    glp_get_bfcp(p.glp, &factorization);
+    if (factorization.nfs_max == updates) return;
+    factorization.nfs_max = updates;
+    glp_set_bfcp(p.glp, &factorization);
+}
+
 // The first solve of a problem starts from GLPK's crash basis rather than
 // the all-slack one: a third of the simplex iterations on genome-scale models.
 // Returns true when the basis in place is a warm start (a simplex run has
 // set it up before).
 bool prepare_first_basis(SolverProblem& p) {
-    if (p.basis_started) return true;
+    if (p.basis_started) {
+        refresh_factorization_often(p);
+        return true;
+    }
     glp_cpx_basis(p.glp);
     p.basis_started = true;
     return false;
 }
 
-glp_smcp simplex_settings(const SolverEnvironment& env, int method) {
+glp_smcp simplex_settings(const SolverEnvironment& env, int method, bool warm) {
     glp_smcp settings;
     glp_init_smcp(&settings);
     settings.msg_lev = env.log != nullptr ? GLP_MSG_ERR : GLP_MSG_OFF;
     settings.meth = method;
     settings.pricing = env.pricing == 1 || env.pricing == -1 ? GLP_PT_STD : GLP_PT_PSE;
     settings.presolve = GLP_OFF;
+    // GLPK's default of 1e-7 let the primal method stop short of optima
+    // whose reduced costs are tiny: the maximum of a flux that can reach only
+    // 5.9e-6 came out as 3.5e-8 (ten flux-variability optima of a community
+    // model were off by 1e-6 to 1.7e-5).
+    if (warm) settings.tol_dj = 1e-9;
     return settings;
 }
 
@@ -115,7 +138,7 @@ int other_method(int method) { return method == GLP_PRIMAL ? GLP_DUALP : GLP_PRI
 // followed by the other one from where it stopped; a start basis that GLPK
 // cannot use (singular or ill-conditioned) is replaced once by a fresh one.
 int run_simplex(SolverProblem& p, int method, bool warm) {
-    glp_smcp settings = simplex_settings(*p.env, method);
+    glp_smcp settings = simplex_settings(*p.env, method, warm);
     settings.it_lim = warm ? stall_limit(p) : iteration_limit(p);
     inject_requested_error(p, SolverProblem::Injection::simplex);
     int result = glp_simplex(p.glp, &settings);
@@ -248,10 +271,20 @@ int solve_relaxation(SolverProblem& p) {
         }
         if (p.reference_valid) restore_reference_basis(p);
     }
+    if (p.bounds_changed) p.known_feasible = false;
     p.objective_changed = false;
     p.bounds_changed = false;
     bool warm = prepare_first_basis(p);
     int result = solve_simplex(p, method, warm);
+    if (warm && p.known_feasible && result == 0 && glp_get_status(p.glp) == GLP_NOFEAS) {
+        // Since a solve found a feasible point only the objective has
+        // changed: a warm start that finds none has lost its way numerically
+        // (seen in shuffled sweeps, where every later vector then came out
+        // infeasible from its basis too).  Solve afresh.
+        glp_cpx_basis(p.glp);
+        result = solve_simplex(p, GLP_PRIMAL, false);
+    }
+    if (result == 0 && glp_get_prim_stat(p.glp) == GLP_FEAS) p.known_feasible = true;
     p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
     if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0 && !p.reference_valid) {
         // Later solves restore this basis and factorize it afresh; recompute

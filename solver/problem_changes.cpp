@@ -114,6 +114,9 @@ int solver_change_coefficients(solver_env env, solver_problem problem, int count
         // A failure leaves the GLPK object lost; the next use builds it with these coefficients.
         solver_glpk_guarded(hand_over);
     }
-    if (count > 0) p.reference_valid = false;
+    if (count > 0) {
+        p.reference_valid = false;
+        p.known_feasible = false;
+    }
     return 0;
 }

@@ -67,6 +67,8 @@ struct SolverProblem {
     int off_loaded = 0;         // columns whose bounds differ from the loaded ones
     std::vector<char> is_off_loaded;
     bool objective_changed = false;
+    // A solve under the current bounds and matrix found a feasible point.
+    bool known_feasible = false;
     std::vector<int> changed_objective_cols;  // of the last objective change
     bool bounds_changed = false;
 
