@@ -55,14 +55,15 @@ void restore_reference_basis(SolverProblem& p) {
     }
 }
 
-// Warm starts keep one basis factorization from solve to solve, updated at
+// A sweep keeps one basis factorization from vector to vector, updated at
 // every pivot; after GLPK's default of 100 updates it had drifted so far
 // that optima of shuffled flux-variability sweeps came out up to 1.4e-5
-// off.  Factorizing afresh after 20 updates keeps them within 1e-6.  The
-// first solve keeps the default: its path decides the optimal vertex from
-// which a batch's items start.
-void refresh_factorization_often(SolverProblem& p) {
-    constexpr int updates = 20;
+// off.  Factorizing afresh after 20 updates keeps them within 1e-6.  Other
+// solves keep the default: the first solve's path decides the optimal vertex
+// from which a batch's items start, and the items' dual solves were within
+// 1e-6 already (a lower limit cost skip mode 7 %).
+void set_update_limit(SolverProblem& p, bool sweep_step) {
+    int updates = sweep_step ? 20 : 100;
     glp_bfcp factorization;
     glp_get_bfcp(p.glp, &factorization);
     if (factorization.nfs_max == updates) return;
@@ -75,10 +76,7 @@ void refresh_factorization_often(SolverProblem& p) {
 // Returns true when the basis in place is a warm start (a simplex run has
 // set it up before).
 bool prepare_first_basis(SolverProblem& p) {
-    if (p.basis_started) {
-        refresh_factorization_often(p);
-        return true;
-    }
+    if (p.basis_started) return true;
     glp_cpx_basis(p.glp);
     p.basis_started = true;
     return false;
@@ -275,6 +273,7 @@ int solve_relaxation(SolverProblem& p) {
     p.objective_changed = false;
     p.bounds_changed = false;
     bool warm = prepare_first_basis(p);
+    set_update_limit(p, warm && method == GLP_PRIMAL);
     int result = solve_simplex(p, method, warm);
     if (warm && p.known_feasible && result == 0 && glp_get_status(p.glp) == GLP_NOFEAS) {
         // Since a solve found a feasible point only the objective has
