@@ -89,11 +89,12 @@ glp_smcp simplex_settings(const SolverEnvironment& env, int method, bool warm) {
     settings.meth = method;
     settings.pricing = env.pricing == 1 || env.pricing == -1 ? GLP_PT_STD : GLP_PT_PSE;
     settings.presolve = GLP_OFF;
-    // GLPK's default of 1e-7 let the primal method stop short of optima
-    // whose reduced costs are tiny: the maximum of a flux that can reach only
-    // 5.9e-6 came out as 3.5e-8 (ten flux-variability optima of a community
-    // model were off by 1e-6 to 1.7e-5).
-    if (warm) settings.tol_dj = 1e-9;
+    // With GLPK's default dual tolerance of 1e-7, warm starts stopped short
+    // of optima whose reduced costs are tiny: the maximum of a flux that can
+    // reach 5.9e-6 came out as 3.5e-8.  1e-8 finds them; 1e-9 did too, but
+    // sent a community sweep into 9 stalls where 1e-8 meets one (41 % more
+    // time against 9 %).
+    if (warm) settings.tol_dj = 1e-8;
     return settings;
 }
 
