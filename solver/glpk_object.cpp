@@ -91,12 +91,16 @@ void build_glpk_object(SolverProblem& p) {
         for (int j = 0; j < p.cols; ++j) p.col_scale[j] = glp_get_sjj(p.glp, j + 1);
         p.scale_factors_kept = true;
     } else {
-        for (int i = 0; i < p.rows; ++i) glp_set_rii(p.glp, i + 1, p.row_scale[i]);
-        for (int j = 0; j < p.cols; ++j) glp_set_sjj(p.glp, j + 1, p.col_scale[j]);
+        solver_apply_scale_factors(p);
     }
 }
 
 }  // namespace
+
+void solver_apply_scale_factors(SolverProblem& p) {
+    for (int i = 0; i < p.rows; ++i) glp_set_rii(p.glp, i + 1, p.row_scale[i]);
+    for (int j = 0; j < p.cols; ++j) glp_set_sjj(p.glp, j + 1, p.col_scale[j]);
+}
 
 void solver_forget_lost_glpk(SolverProblem& p) {
     if (p.glp == nullptr || solver_glpk_live(p)) return;

@@ -23,12 +23,24 @@ namespace {
 void make_room(SolverProblem& p) {
     p.reference_row_stat.resize(static_cast<std::size_t>(p.rows));
     p.reference_col_stat.resize(static_cast<std::size_t>(p.cols));
+    if (p.scale_flags != 0) {
+        p.scaled_row_stat.resize(static_cast<std::size_t>(p.rows));
+        p.scaled_col_stat.resize(static_cast<std::size_t>(p.cols));
+    }
 }
 
-void save_reference_basis(SolverProblem& p) {
+// Marks GLPK's current basis as the reference basis.
+void keep_reference_basis(SolverProblem& p) {
+    p.reference_valid = true;
+    p.reference_copied = false;
+}
+
+// Copies the reference basis out of GLPK while GLPK still holds it.
+void copy_reference_basis(SolverProblem& p) {
+    if (!p.reference_valid || p.reference_copied) return;
     for (int i = 0; i < p.rows; ++i) p.reference_row_stat[i] = glp_get_row_stat(p.glp, i + 1);
     for (int j = 0; j < p.cols; ++j) p.reference_col_stat[j] = glp_get_col_stat(p.glp, j + 1);
-    p.reference_valid = true;
+    p.reference_copied = true;
 }
 
 // True when GLPK holds the factorization of the current basis that
@@ -64,21 +76,46 @@ void restore_reference_basis(SolverProblem& p) {
     if (!fresh_factorization(p)) glp_factorize(p.glp);
 }
 
-// The first solve of a problem starts from GLPK's crash basis rather than
-// the all-slack one: a third of the simplex iterations on genome-scale models.
-void prepare_first_basis(SolverProblem& p) {
-    if (p.basis_started) return;
-    glp_cpx_basis(p.glp);
-    p.basis_started = true;
+// A sweep keeps one basis factorization from vector to vector, updated at
+// every pivot; after GLPK's default of 100 updates it had drifted so far
+// that optima of shuffled flux-variability sweeps came out up to 1.4e-5
+// off.  Factorizing afresh after 20 updates keeps them within 1e-6.  Other
+// solves keep the default: the first solve's path decides the optimal vertex
+// from which a batch's items start, and the items' dual solves were within
+// 1e-6 already (a lower limit cost skip mode 7 %).
+void set_update_limit(SolverProblem& p, bool sweep_step) {
+    int updates = sweep_step ? 20 : 100;
+    glp_bfcp factorization;
+    glp_get_bfcp(p.glp, &factorization);
+    if (factorization.nfs_max == updates) return;
+    factorization.nfs_max = updates;
+    glp_set_bfcp(p.glp, &factorization);
 }
 
-glp_smcp simplex_settings(const SolverEnvironment& env, int method) {
+// The first solve of a problem starts from GLPK's crash basis rather than
+// the all-slack one: a third of the simplex iterations on genome-scale models.
+// Returns true when the basis in place is a warm start (a simplex run has
+// set it up before).
+bool prepare_first_basis(SolverProblem& p) {
+    if (p.basis_started) return true;
+    glp_cpx_basis(p.glp);
+    p.basis_started = true;
+    return false;
+}
+
+glp_smcp simplex_settings(const SolverEnvironment& env, int method, bool warm) {
     glp_smcp settings;
     glp_init_smcp(&settings);
     settings.msg_lev = env.log != nullptr ? GLP_MSG_ERR : GLP_MSG_OFF;
     settings.meth = method;
     settings.pricing = env.pricing == 1 || env.pricing == -1 ? GLP_PT_STD : GLP_PT_PSE;
     settings.presolve = GLP_OFF;
+    // With GLPK's default dual tolerance of 1e-7, warm starts stopped short
+    // of optima whose reduced costs are tiny: the maximum of a flux that can
+    // reach 5.9e-6 came out as 3.5e-8.  1e-8 finds them; 1e-9 did too, but
+    // sent a community sweep into 9 stalls where 1e-8 meets one (41 % more
+    // time against 9 %).
+    if (warm) settings.tol_dj = 1e-8;
     return settings;
 }
 
@@ -94,6 +131,17 @@ int iteration_limit(const SolverProblem& p) {
     return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
 }
 
+// Iterations after which a warm-started method counts as stalled.  Warm
+// starts from the previous solve's basis need at most some 1,100 iterations
+// on a 12,500-variable community model (120 on the salmonella model); on a
+// degenerate vertex GLPK's primal and dual methods can cycle for the whole
+// iteration limit without progress, where the other method, or a fresh
+// basis, finishes the solve in a few hundred or thousand iterations.
+int stall_limit(const SolverProblem& p) {
+    long long limit = 1000 + (static_cast<long long>(p.rows) + p.cols) / 10;
+    return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
+}
+
 // Test seam: an invalid GLPK call where it was asked for.
 void inject_requested_error(SolverProblem& p, SolverProblem::Injection where) {
     if (p.injection != where) return;
@@ -101,16 +149,31 @@ void inject_requested_error(SolverProblem& p, SolverProblem::Injection where) {
     glp_set_col_bnds(p.glp, p.cols + 1, GLP_FX, 0.0, 0.0);
 }
 
-// Runs the simplex method; a method that reaches the iteration limit is
+int other_method(int method) { return method == GLP_PRIMAL ? GLP_DUALP : GLP_PRIMAL; }
+
+// Runs the simplex method.  A warm start that reaches the stall limit is
+// left cheaply: the other method goes on from where it stopped, under the
+// same limit, and if that stalls too, the first method starts again from a
+// fresh basis under the full limit.  A method that reaches the full limit is
 // followed by the other one from where it stopped; a start basis that GLPK
 // cannot use (singular or ill-conditioned) is replaced once by a fresh one.
-int run_simplex(SolverProblem& p, int method) {
-    glp_smcp settings = simplex_settings(*p.env, method);
-    settings.it_lim = iteration_limit(p);
+int run_simplex(SolverProblem& p, int method, bool warm) {
+    glp_smcp settings = simplex_settings(*p.env, method, warm);
+    settings.it_lim = warm ? stall_limit(p) : iteration_limit(p);
     inject_requested_error(p, SolverProblem::Injection::simplex);
     int result = glp_simplex(p.glp, &settings);
+    if (result == GLP_EITLIM && warm) {
+        settings.meth = other_method(method);
+        result = glp_simplex(p.glp, &settings);
+        if (result == GLP_EITLIM) {
+            glp_cpx_basis(p.glp);
+            settings.meth = method;
+            settings.it_lim = iteration_limit(p);
+            result = glp_simplex(p.glp, &settings);
+        }
+    }
     if (result == GLP_EITLIM) {
-        settings.meth = method == GLP_PRIMAL ? GLP_DUALP : GLP_PRIMAL;
+        settings.meth = other_method(settings.meth);
         result = glp_simplex(p.glp, &settings);
     }
     if (basis_failure(result)) {
@@ -133,6 +196,35 @@ int run_simplex(SolverProblem& p, int method) {
     }
     return result;
 }
+
+bool decided(const SolverProblem& p, int result) {
+    if (result != 0) return false;
+    int status = glp_get_status(p.glp);
+    return status == GLP_OPT || status == GLP_NOFEAS || status == GLP_UNBND;
+}
+
+// Scaling can hide a problem's optimum: a matrix whose entries span more
+// than 1e10 is scaled whatever the setting, and GLPK's scaling of one entry
+// of 1e-15 among entries of 1 left an LP with optimum 10 unbounded (with
+// 1e-30: optimal at 0).  Every outcome of a scaled solve, optimal ones too,
+// is therefore confirmed by an unscaled solve from the basis where it ended
+// (usually without an iteration); when that decides nothing (a basis that
+// is singular without scaling), the scaled outcome stands.
+int confirm_unscaled(SolverProblem& p, int result) {
+    if (p.scale_flags == 0 || !decided(p, result)) return result;
+    for (int i = 0; i < p.rows; ++i) p.scaled_row_stat[i] = glp_get_row_stat(p.glp, i + 1);
+    for (int j = 0; j < p.cols; ++j) p.scaled_col_stat[j] = glp_get_col_stat(p.glp, j + 1);
+    glp_unscale_prob(p.glp);
+    int unscaled = run_simplex(p, GLP_PRIMAL, true);
+    solver_apply_scale_factors(p);
+    if (decided(p, unscaled)) return unscaled;
+    for (int i = 0; i < p.rows; ++i) glp_set_row_stat(p.glp, i + 1, p.scaled_row_stat[i]);
+    for (int j = 0; j < p.cols; ++j) glp_set_col_stat(p.glp, j + 1, p.scaled_col_stat[j]);
+    return run_simplex(p, GLP_PRIMAL, true);
+}
+
+// Runs the simplex method and confirms a scaled outcome.
+int solve_simplex(SolverProblem& p, int method, bool warm) { return confirm_unscaled(p, run_simplex(p, method, warm)); }
 
 bool primal_feasible(const SolverProblem& p) { return glp_get_prim_stat(p.glp) == GLP_FEAS; }
 
@@ -172,13 +264,15 @@ void solve_reference_basis(SolverProblem& p) {
     for (int j = 0; j < p.cols; ++j) {
         if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.loaded_lb[j], p.loaded_ub[j]);
     }
-    prepare_first_basis(p);
-    int result = run_simplex(p, GLP_PRIMAL);
+    bool warm = prepare_first_basis(p);
+    set_update_limit(p, false);
+    int result = solve_simplex(p, GLP_PRIMAL, warm);
     if (result == 0 && glp_get_status(p.glp) == GLP_OPT && glp_factorize(p.glp) == 0) {
-        result = run_simplex(p, GLP_PRIMAL);
+        result = run_simplex(p, GLP_PRIMAL, true);
     }
     if (result == 0 && glp_get_status(p.glp) == GLP_OPT) {
-        save_reference_basis(p);
+        keep_reference_basis(p);
+        copy_reference_basis(p);
     } else {
         p.reference_unavailable = true;
     }
@@ -208,6 +302,8 @@ int solve_relaxation(SolverProblem& p) {
         p.lp_solution = SolutionKind::conflict;
         return -1;
     }
+    // Handing over bounds changes the statuses of non-basic columns.
+    if (!p.objective_changed) copy_reference_basis(p);
     solver_flush_bounds(p);
     int method = GLP_DUALP;
     bool objective_changed = p.objective_changed;
@@ -226,10 +322,21 @@ int solve_relaxation(SolverProblem& p) {
     } else if (p.bounds_changed) {
         start_without_history(p, method);
     }
+    if (p.bounds_changed) p.known_feasible = false;
     p.objective_changed = false;
     p.bounds_changed = false;
-    prepare_first_basis(p);
-    int result = run_simplex(p, method);
+    bool warm = prepare_first_basis(p);
+    set_update_limit(p, warm && method == GLP_PRIMAL);
+    int result = solve_simplex(p, method, warm);
+    if (warm && p.known_feasible && result == 0 && glp_get_status(p.glp) == GLP_NOFEAS) {
+        // Since a solve found a feasible point only the objective has
+        // changed: a warm start that finds none has lost its way numerically
+        // (seen in shuffled sweeps, where every later vector then came out
+        // infeasible from its basis too).  Solve afresh.
+        glp_cpx_basis(p.glp);
+        result = solve_simplex(p, GLP_PRIMAL, false);
+    }
+    if (result == 0 && glp_get_prim_stat(p.glp) == GLP_FEAS) p.known_feasible = true;
     p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
     if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0 && !p.reference_valid) {
         // Later solves restore this basis and factorize it afresh; recompute
@@ -239,9 +346,9 @@ int solve_relaxation(SolverProblem& p) {
         // Only the first such solve pays for it: that is the base solve of a
         // batch, while a sweep's solves (a new objective each) would pay a
         // factorization each for nothing.
-        if (!p.reference_refactored && glp_factorize(p.glp) == 0) result = run_simplex(p, GLP_PRIMAL);
+        if (!p.reference_refactored && glp_factorize(p.glp) == 0) result = run_simplex(p, GLP_PRIMAL, true);
         p.reference_refactored = true;
-        if (result == 0 && glp_get_status(p.glp) == GLP_OPT) save_reference_basis(p);
+        if (result == 0 && glp_get_status(p.glp) == GLP_OPT) keep_reference_basis(p);
     }
     return result;
 }
@@ -299,6 +406,8 @@ int optimize_mip_body(SolverProblem& p) {
     settings.msg_lev = p.env->log != nullptr ? GLP_MSG_ERR : GLP_MSG_OFF;
     settings.presolve = GLP_OFF;
     settings.tm_lim = mip_time_limit_ms(*p.env);
+    // Branch and bound leaves another basis in GLPK.
+    copy_reference_basis(p);
     inject_requested_error(p, SolverProblem::Injection::branch_and_bound);
     int result = glp_intopt(p.glp, &settings);
     p.status = mip_status(p, result);

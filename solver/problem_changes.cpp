@@ -37,19 +37,20 @@ int solver_change_objective(solver_env env, solver_problem problem, int count, c
         if (cols[k] < 0 || cols[k] >= p.cols) return solver_err_column_index;
         if (!std::isfinite(values[k])) return solver_err_nan_objective;
     }
+    // A sweep hands over every column's coefficient, and only a few differ
+    // from the previous vector's: only those go to GLPK.
+    p.changed_objective_cols.clear();
     for (int k = 0; k < count; ++k) {
         int j = cols[k];
         if (p.objective[j] != values[k]) {
             p.objective[j] = values[k];
             p.objective_changed = true;
+            p.changed_objective_cols.push_back(j);
         }
     }
-    if (count > 0 && solver_glpk_ready(p)) {
-        auto hand_over = [&p, count, cols] {
-            for (int k = 0; k < count; ++k) {
-                int j = cols[k];
-                if (glp_get_obj_coef(p.glp, j + 1) != p.objective[j]) glp_set_obj_coef(p.glp, j + 1, p.objective[j]);
-            }
+    if (!p.changed_objective_cols.empty() && solver_glpk_ready(p)) {
+        auto hand_over = [&p] {
+            for (int j : p.changed_objective_cols) glp_set_obj_coef(p.glp, j + 1, p.objective[j]);
         };
         // A failure leaves the GLPK object lost; the next use builds it with this objective.
         solver_glpk_guarded(hand_over);
@@ -113,6 +114,9 @@ int solver_change_coefficients(solver_env env, solver_problem problem, int count
         // A failure leaves the GLPK object lost; the next use builds it with these coefficients.
         solver_glpk_guarded(hand_over);
     }
-    if (count > 0) p.reference_valid = false;
+    if (count > 0) {
+        p.reference_valid = false;
+        p.known_feasible = false;
+    }
     return 0;
 }

@@ -185,6 +185,7 @@ int solver_load_column_types(solver_env env, solver_problem problem, const char*
         solver_glpk_guarded(hand_over);
     }
     p.reference_valid = false;
+    p.known_feasible = false;
     p.loaded_bounds_conflict = false;
     for (int j = 0; j < p.cols; ++j) {
         if (solver_column_in_conflict(p, j, p.loaded_lb[j], p.loaded_ub[j])) p.loaded_bounds_conflict = true;

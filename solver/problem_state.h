@@ -67,18 +67,27 @@ struct SolverProblem {
     int off_loaded = 0;         // columns whose bounds differ from the loaded ones
     std::vector<char> is_off_loaded;
     bool objective_changed = false;
+    // A solve under the current bounds and matrix found a feasible point.
+    bool known_feasible = false;
+    std::vector<int> changed_objective_cols;  // of the last objective change
     bool bounds_changed = false;
 
     // Optimal basis at the loaded bounds for the current objective: the warm
     // start of every solve that differs from the loaded problem by bounds only.
+    // A sweep's solves each end on a reference basis that none of them uses:
+    // it is copied out of GLPK only when a solve needs it, before anything
+    // changes GLPK's basis (reference_copied false: GLPK still holds it).
     std::vector<int> reference_row_stat, reference_col_stat;
     bool reference_valid = false;
+    bool reference_copied = false;
     // The loaded bounds have no optimal basis for the current objective
     // (infeasible, unbounded or conflicting bounds): do not solve for it again.
     bool reference_unavailable = false;
     bool loaded_bounds_conflict = false;  // a column's loaded bounds cross
     bool basis_started = false;           // a simplex run has set up a basis
     bool reference_refactored = false;    // a reference solution was recomputed afresh
+    // Where a scaled solve ended, while an unscaled one confirms its outcome.
+    std::vector<int> scaled_row_stat, scaled_col_stat;
 
     int status = 0;
     SolutionKind lp_solution = SolutionKind::none;
@@ -155,6 +164,8 @@ void solver_forget_lost_glpk(SolverProblem& problem);
 // (Re)creates problem.glp from the problem's state.  Returns false when
 // GLPK met an internal error (problem.glp is then lost).
 bool solver_build_glpk(SolverProblem& problem);
+// Hands problem.glp the kept scale factors (after the first build).
+void solver_apply_scale_factors(SolverProblem& problem);
 // Makes problem.glp valid, building it again if it was lost.  Returns false
 // when that failed.
 bool solver_glpk_ready(SolverProblem& problem);

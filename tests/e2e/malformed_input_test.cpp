@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_support.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -502,6 +503,45 @@ TEST(BadlyScaledModel, LpSolveFinishes) {
     EXPECT_EQ(run.exit_status, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
     EXPECT_EQ(last_line(run.out), "END: BATCH 1");
     EXPECT_EQ(read_values(dir.file("prob_1_status_1.txt")).size(), 8u);
+}
+
+// A matrix that spans more than 1e10 is scaled, and GLPK's scaling of one
+// tiny coefficient made an LP with optimum 10 look unbounded (1e-15) or
+// optimal at 0 (1e-30).  Outcomes that are right stay as they are.
+TEST(BadlyScaledModel, TinyCoefficientKeepsEveryOutcome) {
+    struct Case {
+        const char* name;
+        const char* matrix;  // replaces the fixture's, when given
+        const char* row_bounds;
+        const char* objective;
+        const char* status;
+        const char* vector;  // the vector line of an optimal outcome
+    };
+    const Case cases[] = {
+        {"coefficient 1e-15", nullptr, nullptr, nullptr, "1.000000e+00", "1.000000e+01 0.000000e+00 "},
+        {"coefficient 1e-30", "1 1 1\n2 1 -1\n1 2 1\n2 2 1e-30\n", nullptr, nullptr, "1.000000e+00",
+         "1.000000e+01 0.000000e+00 "},
+        // x1 + 1e-15 x2 >= 20 beside x1 + x2 <= 10
+        {"infeasible", "1 1 1\n2 1 1\n1 2 1\n2 2 1e-15\n", "-1000 10\n20 1000\n", nullptr, "2.000000e+00", nullptr},
+        // max x1 + x2 with x1 - x2 <= 1, -1e-15 x2 <= 10
+        {"unbounded", "1 1 1\n1 2 -1\n2 2 -1e-15\n", "-1000 1\n-1000 10\n", "1 1 1\n2 1 1\n", "3.000000e+00",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        copy_fixture("tiny_coefficient", dir.path());
+        if (c.matrix != nullptr) write_file(dir.file("prob_1_mat.txt"), c.matrix);
+        if (c.row_bounds != nullptr) write_file(dir.file("prob_1_row_bound.txt"), c.row_bounds);
+        if (c.objective != nullptr) write_file(dir.file("prob_1_opt.txt"), c.objective);
+        RunResult run = run_program({dir.arg(), "1", "2", "2", "1", "0"}, dir.path());
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), std::string(c.status) + "\n");
+        if (c.vector != nullptr) {
+            EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "1.000000e+01\n");
+            EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")), std::string(c.vector) + "\n");
+        }
+    }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // and vector files, and the sample models against the independent solver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -189,3 +192,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SharedSweep>& info) {
         return std::string(info.param.model) + "_" + std::to_string(info.param.problem);
     });
+
+// A sweep's warm starts depend on the order of its vectors.  In this order of
+// the salmonella flux-variability vectors (line n of vector_order.txt: the
+// vector solved n-th), eight optima came out up to 1.4e-5 off the
+// independent solver's while GLPK's default dual tolerance and factorization
+// updates were in force for warm starts.
+TEST(ShuffledSweep, SalmonellaFluxVariabilityAgreesInAnotherOrder) {
+    ScratchDir dir;
+    copy_sample_model("salmonella", 2, dir.path());
+    std::vector<int> order;
+    std::istringstream order_lines(read_file(std::filesystem::path(FBA_FIXTURES) / "salmonella_order" / "vector_order.txt"));
+    for (int vector = 0; order_lines >> vector;) order.push_back(vector);
+    ASSERT_EQ(order.size(), 2200u);
+    std::vector<int> position(order.size() + 1);
+    for (std::size_t n = 0; n < order.size(); ++n) position[order[n]] = static_cast<int>(n) + 1;
+
+    struct Entry {
+        int vector;
+        std::string column, value;
+    };
+    std::vector<Entry> entries;
+    std::istringstream objective(read_file(dir.file("prob_2_opt.txt")));
+    Entry entry;
+    for (int vector = 0; objective >> entry.column >> vector >> entry.value;) {
+        entry.vector = position[vector];
+        entries.push_back(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.vector < b.vector; });
+    std::string reordered;
+    for (const Entry& e : entries) reordered += e.column + " " + std::to_string(e.vector) + " " + e.value + "\n";
+    write_file(dir.file("prob_2_opt.txt"), reordered);
+
+    std::vector<std::string> expected = split_lines(read_file(expected_path("salmonella", "prob_2_sweep.txt")));
+    ASSERT_EQ(expected.size(), order.size());
+    std::string expected_in_order;
+    for (int vector : order) expected_in_order += expected[vector - 1] + "\n";
+    write_file(dir.file("expected_in_order.txt"), expected_in_order);
+
+    RunResult run = run_program({dir.arg(), "2", "2435", "3357", "0", "0"}, dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    expect_matches_expected(dir.file("prob_2_result_1.txt"), dir.file("prob_2_status_1.txt"),
+                            dir.file("expected_in_order.txt"));
+}
