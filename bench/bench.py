@@ -31,6 +31,19 @@ def log(text):
     print(text, file=sys.stderr, flush=True)
 
 
+def measured_figures(cmd, returncode, figures, err_path):
+    """The wall seconds and peak RSS (KB) that the measure program wrote to
+    figures; ends the benchmark when the measure program or cmd failed."""
+    if returncode != 0:
+        raise SystemExit(f"measure failed ({returncode}): {' '.join(cmd)}")
+    with open(figures) as f:
+        wall, rss, code = f.read().split()
+    if int(code) != 0:
+        with open(err_path, errors="replace") as f:
+            raise SystemExit(f"failed ({code}): {' '.join(cmd)}\n{f.read()[-2000:]}")
+    return wall, rss
+
+
 def run(cmd, cwd, stdout_path=None, timeout=None):
     """Runs cmd under the measure program; returns (wall seconds, peak RSS
     in KB, stdout text, or None when it went to stdout_path).  With a timeout,
@@ -50,13 +63,7 @@ def run(cmd, cwd, stdout_path=None, timeout=None):
             os.killpg(child.pid, 9)
             child.wait()
             raise
-        if child.returncode != 0:
-            raise SystemExit(f"measure failed ({child.returncode}): {' '.join(cmd)}")
-    with open(figures) as f:
-        wall, rss, code = f.read().split()
-    if int(code) != 0:
-        with open(err_path, errors="replace") as f:
-            raise SystemExit(f"failed ({code}): {' '.join(cmd)}\n{f.read()[-2000:]}")
+    wall, rss = measured_figures(cmd, child.returncode, figures, err_path)
     text = None
     if not keep:
         with open(stdout_path, errors="replace") as f:
@@ -101,13 +108,7 @@ def run_timing_lines(cmd, cwd, stdout_path, marker, timeout):
         finally:
             os.close(master)
         child.wait()
-        if child.returncode != 0:
-            raise SystemExit(f"measure failed ({child.returncode}): {' '.join(cmd)}")
-    with open(figures) as f:
-        wall, rss, code = f.read().split()
-    if int(code) != 0:
-        with open(err_path, errors="replace") as f:
-            raise SystemExit(f"failed ({code}): {' '.join(cmd)}\n{f.read()[-2000:]}")
+    wall, rss = measured_figures(cmd, child.returncode, figures, err_path)
     return float(wall), int(rss), times
 
 
