@@ -153,7 +153,7 @@ TEST(Sweep, UnboundedLpIsRecordedAndTheNextVectorStillSolves) {
 
 namespace {
 
-struct SharedSweep {
+struct SampleSweep {
     const char* model;
     int problem;
     const char* rows;
@@ -162,14 +162,14 @@ struct SharedSweep {
 };
 
 // Names the case in test listings (the default prints the bytes).
-void PrintTo(const SharedSweep& s, std::ostream* out) { *out << s.model << " problem " << s.problem; }
+void PrintTo(const SampleSweep& s, std::ostream* out) { *out << s.model << " problem " << s.problem; }
 
-class SharedModelSweep : public ::testing::TestWithParam<SharedSweep> {};
+class SampleModelSweep : public ::testing::TestWithParam<SampleSweep> {};
 
 }  // namespace
 
-TEST_P(SharedModelSweep, AgreesWithTheIndependentSolver) {
-    const SharedSweep& s = GetParam();
+TEST_P(SampleModelSweep, AgreesWithTheIndependentSolver) {
+    const SampleSweep& s = GetParam();
     ScratchDir dir;
     copy_sample_model(s.model, s.problem, dir.path());
     std::string p = std::to_string(s.problem);
@@ -183,13 +183,13 @@ TEST_P(SharedModelSweep, AgreesWithTheIndependentSolver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Models, SharedModelSweep,
-    ::testing::Values(SharedSweep{"e_coli_core", 1, "72", "95", "prob_1_sweep.txt"},
-                      SharedSweep{"e_coli_core", 2, "72", "95", "prob_2_sweep.txt"},
-                      SharedSweep{"e_coli_core", 3, "72", "95", "prob_3_sweep.txt"},
-                      SharedSweep{"salmonella", 1, "2435", "3357", "prob_1_sweep.txt"},
-                      SharedSweep{"salmonella", 2, "2435", "3357", "prob_2_sweep.txt"}),
-    [](const ::testing::TestParamInfo<SharedSweep>& info) {
+    Models, SampleModelSweep,
+    ::testing::Values(SampleSweep{"e_coli_core", 1, "72", "95", "prob_1_sweep.txt"},
+                      SampleSweep{"e_coli_core", 2, "72", "95", "prob_2_sweep.txt"},
+                      SampleSweep{"e_coli_core", 3, "72", "95", "prob_3_sweep.txt"},
+                      SampleSweep{"salmonella", 1, "2435", "3357", "prob_1_sweep.txt"},
+                      SampleSweep{"salmonella", 2, "2435", "3357", "prob_2_sweep.txt"}),
+    [](const ::testing::TestParamInfo<SampleSweep>& info) {
         return std::string(info.param.model) + "_" + std::to_string(info.param.problem);
     });
 
