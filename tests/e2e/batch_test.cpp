@@ -331,7 +331,7 @@ TEST(Batch, RangeOutsideTheItemsIsRefusedBeforeAnySolve) {
     }
 }
 
-TEST(SharedBatch, EColiCoreKnockoutsAgreeWithTheIndependentSolver) {
+TEST(SampleBatch, EColiCoreKnockoutsAgreeWithTheIndependentSolver) {
     for (int skip : {0, 1}) {
         SCOPED_TRACE("skip " + std::to_string(skip));
         ScratchDir dir;
