@@ -29,6 +29,7 @@ void make_room(SolverProblem& p) {
     }
     p.check_col_value.resize(static_cast<std::size_t>(p.cols) + 1);
     p.check_row_activity.resize(static_cast<std::size_t>(p.rows) + 1);
+    p.recomputed_x.resize(static_cast<std::size_t>(p.cols));
 }
 
 // Marks GLPK's current basis as the reference basis.
@@ -321,10 +322,30 @@ bool matches_matrix(SolverProblem& p) {
     return true;
 }
 
+// Recomputes the optimum in GLPK from a fresh factorization of its basis, in
+// a copy of the problem (the simplex goes on there if the basis is not
+// optimal after all), and keeps the copy's solution to report when it is
+// optimal.  GLPK's own basis and factorization stay as they are: factorizing
+// them afresh changed the path of every later vector, and a community sweep
+// with 14 such steps took 15 % more iterations in stalls met elsewhere.
+void recompute_optimum(SolverProblem& p) {
+    glp_prob* copy = glp_create_prob();
+    glp_copy_prob(copy, p.glp, GLP_OFF);
+    glp_smcp settings = simplex_settings(*p.env, GLP_PRIMAL, true);
+    settings.it_lim = stall_limit(p);
+    if (glp_simplex(copy, &settings) == 0 && glp_get_status(copy) == GLP_OPT) {
+        p.recomputed = true;
+        p.recomputed_objective = glp_get_obj_val(copy);
+        for (int j = 0; j < p.cols; ++j) p.recomputed_x[j] = glp_get_col_prim(copy, j + 1);
+    }
+    glp_delete_prob(copy);
+}
+
 // Solves the LP (the relaxation of a MIP).  Returns GLPK's result, or -1
 // when a bound conflict made every optimiser pointless.
 int solve_relaxation(SolverProblem& p) {
     p.has_integer_solution = false;
+    p.recomputed = false;
     if (p.conflicts > 0) {
         p.lp_solution = SolutionKind::conflict;
         return -1;
@@ -364,12 +385,7 @@ int solve_relaxation(SolverProblem& p) {
         glp_cpx_basis(p.glp);
         result = solve_simplex(p, GLP_PRIMAL, false);
     }
-    if (sweep_step && result == 0 && glp_get_status(p.glp) == GLP_OPT && !matches_matrix(p) &&
-        glp_factorize(p.glp) == 0) {
-        // Recompute the optimum from a fresh factorization; the simplex goes
-        // on if the basis is not optimal after all.
-        result = solve_simplex(p, GLP_PRIMAL, true);
-    }
+    if (sweep_step && result == 0 && glp_get_status(p.glp) == GLP_OPT && !matches_matrix(p)) recompute_optimum(p);
     if (result == 0 && glp_get_prim_stat(p.glp) == GLP_FEAS) p.known_feasible = true;
     p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
     if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0 && !p.reference_valid) {

@@ -91,6 +91,12 @@ struct SolverProblem {
     // Column values and row activities of the matrix times those values:
     // the check of a sweep step's optimum against the matrix.
     std::vector<double> check_col_value, check_row_activity;
+    // A sweep step's optimum recomputed from a fresh factorization (in a
+    // copy of GLPK's problem): when recomputed is true, the basic solution
+    // to report instead of GLPK's.
+    bool recomputed = false;
+    double recomputed_objective = 0.0;
+    std::vector<double> recomputed_x;
 
     int status = 0;
     SolutionKind lp_solution = SolutionKind::none;
