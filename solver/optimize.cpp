@@ -27,6 +27,9 @@ void make_room(SolverProblem& p) {
         p.scaled_row_stat.resize(static_cast<std::size_t>(p.rows));
         p.scaled_col_stat.resize(static_cast<std::size_t>(p.cols));
     }
+    p.check_col_value.resize(static_cast<std::size_t>(p.cols) + 1);
+    p.check_row_activity.resize(static_cast<std::size_t>(p.rows) + 1);
+    p.recomputed_x.resize(static_cast<std::size_t>(p.cols));
 }
 
 // Marks GLPK's current basis as the reference basis.
@@ -294,10 +297,55 @@ void start_without_history(SolverProblem& p, int& method) {
     method = GLP_PRIMAL;
 }
 
+// The simplex method computes the basic variables from its factorization
+// of the basis, and a sweep's factorization carries the updates of many
+// vectors' pivots: in a shuffled salmonella sweep one optimal basis came out
+// with column values whose row activities, recomputed from the matrix,
+// missed the activities reported by up to 4.8e-6, and its optimum 1.3e-5
+// short; factorized afresh, the same basis gave the optimum within 1e-9
+// without an iteration.  Returns true when the basic solution in GLPK has no
+// row whose activity from the matrix differs from the reported one by more
+// than 1e-9, or when it was computed from a fresh factorization (factorizing
+// again would give the same values).  Sound solutions differ by some 1e-11;
+// 1e-7 was not enough: a community sweep had an optimum 1.4e-6 above the
+// true one at a difference of 7e-8.
+bool matches_matrix(SolverProblem& p) {
+    if (glp_bf_exists(p.glp) == 0 || glp_bf_updated(p.glp) == 0) return true;
+    double* x = p.check_col_value.data();
+    double* activity = p.check_row_activity.data();
+    for (int j = 1; j <= p.cols; ++j) x[j] = glp_get_col_prim(p.glp, j);
+    for (int i = 1; i <= p.rows; ++i) activity[i] = 0.0;
+    for (std::size_t e = 1; e < p.mat_value.size(); ++e) activity[p.mat_row[e]] += p.mat_value[e] * x[p.mat_col[e]];
+    for (int i = 1; i <= p.rows; ++i) {
+        if (std::fabs(activity[i] - glp_get_row_prim(p.glp, i)) > 1e-9) return false;
+    }
+    return true;
+}
+
+// Recomputes the optimum in GLPK from a fresh factorization of its basis, in
+// a copy of the problem (the simplex goes on there if the basis is not
+// optimal after all), and keeps the copy's solution to report when it is
+// optimal.  GLPK's own basis and factorization stay as they are: factorizing
+// them afresh changed the path of every later vector, and a community sweep
+// with 14 such steps took 15 % more iterations in stalls met elsewhere.
+void recompute_optimum(SolverProblem& p) {
+    glp_prob* copy = glp_create_prob();
+    glp_copy_prob(copy, p.glp, GLP_OFF);
+    glp_smcp settings = simplex_settings(*p.env, GLP_PRIMAL, true);
+    settings.it_lim = stall_limit(p);
+    if (glp_simplex(copy, &settings) == 0 && glp_get_status(copy) == GLP_OPT) {
+        p.recomputed = true;
+        p.recomputed_objective = glp_get_obj_val(copy);
+        for (int j = 0; j < p.cols; ++j) p.recomputed_x[j] = glp_get_col_prim(copy, j + 1);
+    }
+    glp_delete_prob(copy);
+}
+
 // Solves the LP (the relaxation of a MIP).  Returns GLPK's result, or -1
 // when a bound conflict made every optimiser pointless.
 int solve_relaxation(SolverProblem& p) {
     p.has_integer_solution = false;
+    p.recomputed = false;
     if (p.conflicts > 0) {
         p.lp_solution = SolutionKind::conflict;
         return -1;
@@ -326,7 +374,8 @@ int solve_relaxation(SolverProblem& p) {
     p.objective_changed = false;
     p.bounds_changed = false;
     bool warm = prepare_first_basis(p);
-    set_update_limit(p, warm && method == GLP_PRIMAL);
+    bool sweep_step = warm && method == GLP_PRIMAL;
+    set_update_limit(p, sweep_step);
     int result = solve_simplex(p, method, warm);
     if (warm && p.known_feasible && result == 0 && glp_get_status(p.glp) == GLP_NOFEAS) {
         // Since a solve found a feasible point only the objective has
@@ -336,6 +385,7 @@ int solve_relaxation(SolverProblem& p) {
         glp_cpx_basis(p.glp);
         result = solve_simplex(p, GLP_PRIMAL, false);
     }
+    if (sweep_step && result == 0 && glp_get_status(p.glp) == GLP_OPT && !matches_matrix(p)) recompute_optimum(p);
     if (result == 0 && glp_get_prim_stat(p.glp) == GLP_FEAS) p.known_feasible = true;
     p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
     if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0 && !p.reference_valid) {

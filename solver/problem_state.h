@@ -88,6 +88,15 @@ struct SolverProblem {
     bool reference_refactored = false;    // a reference solution was recomputed afresh
     // Where a scaled solve ended, while an unscaled one confirms its outcome.
     std::vector<int> scaled_row_stat, scaled_col_stat;
+    // Column values and row activities of the matrix times those values:
+    // the check of a sweep step's optimum against the matrix.
+    std::vector<double> check_col_value, check_row_activity;
+    // A sweep step's optimum recomputed from a fresh factorization (in a
+    // copy of GLPK's problem): when recomputed is true, the basic solution
+    // to report instead of GLPK's.
+    bool recomputed = false;
+    double recomputed_objective = 0.0;
+    std::vector<double> recomputed_x;
 
     int status = 0;
     SolutionKind lp_solution = SolutionKind::none;

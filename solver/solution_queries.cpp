@@ -23,9 +23,9 @@ int solver_get_lp_solution(solver_env env, solver_problem problem, int* status, 
         }
         return 0;
     }
-    if (objective != nullptr) *objective = glp_get_obj_val(p.glp);
+    if (objective != nullptr) *objective = p.recomputed ? p.recomputed_objective : glp_get_obj_val(p.glp);
     if (x != nullptr) {
-        for (int j = 0; j < p.cols; ++j) x[j] = glp_get_col_prim(p.glp, j + 1);
+        for (int j = 0; j < p.cols; ++j) x[j] = p.recomputed ? p.recomputed_x[j] : glp_get_col_prim(p.glp, j + 1);
     }
     return 0;
 }
@@ -35,7 +35,8 @@ int solver_get_mip_objective(solver_env env, solver_problem problem, double* obj
     solver_forget_lost_glpk(*problem);
     if (!problem->has_integer_solution) return solver_err_no_integer_solution;
     if (objective == nullptr) return solver_err_bad_argument;
-    *objective = problem->is_mip ? glp_mip_obj_val(problem->glp) : glp_get_obj_val(problem->glp);
+    const SolverProblem& p = *problem;
+    *objective = p.is_mip ? glp_mip_obj_val(p.glp) : p.recomputed ? p.recomputed_objective : glp_get_obj_val(p.glp);
     return 0;
 }
 
@@ -47,7 +48,9 @@ int solver_get_mip_values(solver_env env, solver_problem problem, double* x, int
     if (x == nullptr) return solver_err_bad_argument;
     if (first < 0 || last >= p.cols || first > last + 1) return solver_err_column_index;
     for (int j = first; j <= last; ++j) {
-        x[j - first] = p.is_mip ? glp_mip_col_val(p.glp, j + 1) : glp_get_col_prim(p.glp, j + 1);
+        x[j - first] = p.is_mip          ? glp_mip_col_val(p.glp, j + 1)
+                       : p.recomputed ? p.recomputed_x[j]
+                                      : glp_get_col_prim(p.glp, j + 1);
     }
     return 0;
 }

@@ -193,16 +193,27 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.model) + "_" + std::to_string(info.param.problem);
     });
 
-// A sweep's warm starts depend on the order of its vectors.  In this order of
-// the salmonella flux-variability vectors (line n of vector_order.txt: the
-// vector solved n-th), eight optima came out up to 1.4e-5 off the
-// independent solver's while GLPK's default dual tolerance and factorization
-// updates were in force for warm starts.
-TEST(ShuffledSweep, SalmonellaFluxVariabilityAgreesInAnotherOrder) {
+namespace {
+
+// Orders of the salmonella flux-variability vectors (line n of the file: the
+// vector solved n-th) in which warm starts once landed short of optima.  A
+// sweep's warm starts depend on the order of its vectors.
+struct ShuffledOrder {
+    const char* file;
+    const char* fault;
+};
+
+void PrintTo(const ShuffledOrder& o, std::ostream* out) { *out << o.file; }
+
+class ShuffledSweep : public ::testing::TestWithParam<ShuffledOrder> {};
+
+}  // namespace
+
+TEST_P(ShuffledSweep, SalmonellaFluxVariabilityAgreesInAnotherOrder) {
     ScratchDir dir;
     copy_sample_model("salmonella", 2, dir.path());
     std::vector<int> order;
-    std::istringstream order_lines(read_file(std::filesystem::path(FBA_FIXTURES) / "salmonella_order" / "vector_order.txt"));
+    std::istringstream order_lines(read_file(std::filesystem::path(FBA_FIXTURES) / "salmonella_order" / GetParam().file));
     for (int vector = 0; order_lines >> vector;) order.push_back(vector);
     ASSERT_EQ(order.size(), 2200u);
     std::vector<int> position(order.size() + 1);
@@ -235,3 +246,19 @@ TEST(ShuffledSweep, SalmonellaFluxVariabilityAgreesInAnotherOrder) {
     expect_matches_expected(dir.file("prob_2_result_1.txt"), dir.file("prob_2_status_1.txt"),
                             dir.file("expected_in_order.txt"));
 }
+
+// What went wrong in each order before the warm starts were made accurate.
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ShuffledSweep,
+    ::testing::Values(
+        // Eight optima up to 1.4e-5 off the independent solver's under GLPK's
+        // default dual tolerance and factorization updates.
+        ShuffledOrder{"vector_order.txt", "dual tolerance"},
+        // Vector 911 (vector 2078 of the model) 1.3e-5 short: an optimal
+        // basis whose values came from a factorization carrying 49 updates.
+        ShuffledOrder{"vector_order_2.txt", "updated factorization"}),
+    [](const ::testing::TestParamInfo<ShuffledOrder>& info) {
+        std::string name = info.param.fault;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
