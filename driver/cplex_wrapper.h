@@ -48,9 +48,6 @@ public:
     void write_values(const char* file_name, const double* values, int count, const char* separator,
                       int digits, int create);
     void write_vector(int create);
-    // Writes a result or status file: one "%e" line per value, through a
-    // temporary file renamed into place once complete.
-    void write_value_file(const char* file_name, const double* values, int count);
     // Before the first solve of a sweep or a batch: makes sure that the
     // result and status files can be written (their temporary files are
     // created here) and that the vector file can be opened when the vector

@@ -97,6 +97,9 @@ bool vector_file_openable(const char* path) {
     return access(directory, W_OK | X_OK) == 0;
 }
 
+// Vector modes 1 and 2 write a vector line per solve; the others none.
+bool writes_vector_lines(int vector_mode) { return vector_mode == 1 || vector_mode == 2; }
+
 void write_staged(StagedFile& staged, const double* values, int count) {
     if (!print_values(staged.stream(), values, count, "\n", 0)) write_failed(staged.destination());
 }
@@ -119,7 +122,7 @@ void CplexWrapper::write_values(const char* file_name, const double* values, int
 }
 
 void CplexWrapper::write_vector(int create) {
-    if (m_output_result_vector != 1 && m_output_result_vector != 2) return;
+    if (!writes_vector_lines(m_output_result_vector)) return;
     if (m_output_result_vector == 1) {
         write_values(m_vector_file, m_x, m_cols, " ", 0, create);
         return;
@@ -132,23 +135,15 @@ void CplexWrapper::write_vector(int create) {
     write_values(m_vector_file, selected, count, " ", 1, create);
 }
 
-void CplexWrapper::write_value_file(const char* file_name, const double* values, int count) {
-    StagedFile staged;
-    if (!staged.create(make_path(file_name))) cannot_open();
-    write_staged(staged, values, count);
-    commit_staged(staged);
-}
-
 void CplexWrapper::prepare_output_files(StagedFile& result, StagedFile& status) {
     if (!result.create(make_path(m_result_file))) cannot_open();
     if (!status.create(make_path(m_status_file))) cannot_open();
-    bool writes_vector_lines = m_output_result_vector == 1 || m_output_result_vector == 2;
-    if (writes_vector_lines && !vector_file_openable(make_path(m_vector_file))) cannot_open();
+    if (writes_vector_lines(m_output_result_vector) && !vector_file_openable(make_path(m_vector_file))) cannot_open();
 }
 
 void CplexWrapper::finish_output_files(StagedFile& result, StagedFile& status, const double* objectives,
                                        const double* statuses, int count, bool vector_lines_written) {
-    if (!vector_lines_written && (m_output_result_vector == 1 || m_output_result_vector == 2)) {
+    if (!vector_lines_written && writes_vector_lines(m_output_result_vector)) {
         FILE* file = open_or_exit(make_path(m_vector_file), 1);
         close_or_exit(file, true, m_path);
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cplex_wrapper.h"
+#include "staged_file.h"
 #include "unit_support.h"
 
 namespace {
@@ -23,6 +24,8 @@ protected:
     void SetUp() override {
         record->set_work_dir(scratch.dir().c_str());
         std::strcpy(record->m_vector_file, "vector.txt");
+        std::strcpy(record->m_result_file, "result.txt");
+        std::strcpy(record->m_status_file, "status.txt");
     }
 
     std::string vector_file() const { return read_file(scratch.file("vector.txt")); }
@@ -130,15 +133,23 @@ TEST_F(OutputFiles, OtherVectorModesTouchNoFile) {
     EXPECT_EQ(vector_file(), "kept\n");
 }
 
-TEST_F(OutputFiles, ValueFileReplacesTheOldFileWhole) {
+TEST_F(OutputFiles, ValueFilesReplaceTheOldFilesWhole) {
     unit::write_file(scratch.file("result.txt"), "an earlier, longer result file\n\n\n");
     const double values[] = {8.739215e-01, -1.0, 1.0};
-    record->write_value_file("result.txt", values, 3);
+    {
+        StagedFile result, status;
+        record->prepare_output_files(result, status);
+        EXPECT_STREQ(record->m_path, scratch.file("status.txt").c_str());
+        record->finish_output_files(result, status, values, values, 3, false);
+    }
     EXPECT_EQ(read_file(scratch.file("result.txt")), "8.739215e-01\n-1.000000e+00\n1.000000e+00\n");
-    record->write_value_file("status.txt", values, 0);
+    {
+        StagedFile result, status;
+        record->prepare_output_files(result, status);
+        record->finish_output_files(result, status, values, values, 0, false);
+    }
     EXPECT_EQ(read_file(scratch.file("status.txt")), "");
     EXPECT_TRUE(only_expected_files({"result.txt", "status.txt"}));  // no temporary file left
-    EXPECT_STREQ(record->m_path, scratch.file("status.txt").c_str());
 }
 
 TEST_F(OutputFiles, UnopenablePathEndsTheRun) {
@@ -146,15 +157,22 @@ TEST_F(OutputFiles, UnopenablePathEndsTheRun) {
     record->set_work_dir((scratch.dir() + "missing/").c_str());
     EXPECT_EQ(fatal_output([&] { record->write_values("list.txt", &one, 1, "\n", 0, 1); }), "file not found\n");
     EXPECT_EQ(fatal_output([&] { record->write_values("list.txt", &one, 1, "\n", 0, 0); }), "file not found\n");
-    EXPECT_EQ(fatal_output([&] { record->write_value_file("result.txt", &one, 1); }), "file not found\n");
+    EXPECT_EQ(fatal_output([&] {
+                  StagedFile result, status;
+                  record->prepare_output_files(result, status);
+              }),
+              "file not found\n");
     record->m_output_result_vector = 2;
     EXPECT_EQ(fatal_output([&] { record->write_vector(0); }), "file not found\n");
 }
 
 TEST_F(OutputFiles, ValueFileCannotReplaceADirectory) {
     std::filesystem::create_directory(scratch.file("result.txt"));
-    const double one = 1.0;
-    EXPECT_EQ(fatal_output([&] { record->write_value_file("result.txt", &one, 1); }), "file not found\n");
+    EXPECT_EQ(fatal_output([&] {
+                  StagedFile result, status;
+                  record->prepare_output_files(result, status);
+              }),
+              "file not found\n");
     EXPECT_TRUE(only_expected_files({"result.txt"}));  // no temporary file left
 }
 
