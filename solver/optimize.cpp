@@ -38,11 +38,28 @@ void keep_reference_basis(SolverProblem& p) {
     p.reference_copied = false;
 }
 
+// Copies GLPK's basis statuses into row_stat and col_stat.
+void save_basis(const SolverProblem& p, std::vector<int>& row_stat, std::vector<int>& col_stat) {
+    for (int i = 0; i < p.rows; ++i) row_stat[i] = glp_get_row_stat(p.glp, i + 1);
+    for (int j = 0; j < p.cols; ++j) col_stat[j] = glp_get_col_stat(p.glp, j + 1);
+}
+
+// Hands GLPK the basis statuses of row_stat and col_stat, setting only those
+// that differ: when the basic variables stay the same, GLPK keeps its
+// factorization.
+void set_basis(SolverProblem& p, const std::vector<int>& row_stat, const std::vector<int>& col_stat) {
+    for (int i = 0; i < p.rows; ++i) {
+        if (glp_get_row_stat(p.glp, i + 1) != row_stat[i]) glp_set_row_stat(p.glp, i + 1, row_stat[i]);
+    }
+    for (int j = 0; j < p.cols; ++j) {
+        if (glp_get_col_stat(p.glp, j + 1) != col_stat[j]) glp_set_col_stat(p.glp, j + 1, col_stat[j]);
+    }
+}
+
 // Copies the reference basis out of GLPK while GLPK still holds it.
 void copy_reference_basis(SolverProblem& p) {
     if (!p.reference_valid || p.reference_copied) return;
-    for (int i = 0; i < p.rows; ++i) p.reference_row_stat[i] = glp_get_row_stat(p.glp, i + 1);
-    for (int j = 0; j < p.cols; ++j) p.reference_col_stat[j] = glp_get_col_stat(p.glp, j + 1);
+    save_basis(p, p.reference_row_stat, p.reference_col_stat);
     p.reference_copied = true;
 }
 
@@ -60,22 +77,13 @@ bool fresh_factorization(const SolverProblem& p) {
     return true;
 }
 
-// Sets the statuses that differ, so that GLPK keeps its factorization when
-// the last solve ended on the reference basis, and factorizes afresh unless
-// the one kept is what a fresh factorization gives: a factorization carrying
-// updates, or with its basic variables in another order, would make an
-// item's values depend on the items solved before it in the process.
+// Restores the reference basis, keeping GLPK's factorization when the last
+// solve ended on it, and factorizes afresh unless the one kept is what a
+// fresh factorization gives: a factorization carrying updates, or with its
+// basic variables in another order, would make an item's values depend on
+// the items solved before it in the process.
 void restore_reference_basis(SolverProblem& p) {
-    for (int i = 0; i < p.rows; ++i) {
-        if (glp_get_row_stat(p.glp, i + 1) != p.reference_row_stat[i]) {
-            glp_set_row_stat(p.glp, i + 1, p.reference_row_stat[i]);
-        }
-    }
-    for (int j = 0; j < p.cols; ++j) {
-        if (glp_get_col_stat(p.glp, j + 1) != p.reference_col_stat[j]) {
-            glp_set_col_stat(p.glp, j + 1, p.reference_col_stat[j]);
-        }
-    }
+    set_basis(p, p.reference_row_stat, p.reference_col_stat);
     if (!fresh_factorization(p)) glp_factorize(p.glp);
 }
 
@@ -215,14 +223,12 @@ bool decided(const SolverProblem& p, int result) {
 // is singular without scaling), the scaled outcome stands.
 int confirm_unscaled(SolverProblem& p, int result) {
     if (p.scale_flags == 0 || !decided(p, result)) return result;
-    for (int i = 0; i < p.rows; ++i) p.scaled_row_stat[i] = glp_get_row_stat(p.glp, i + 1);
-    for (int j = 0; j < p.cols; ++j) p.scaled_col_stat[j] = glp_get_col_stat(p.glp, j + 1);
+    save_basis(p, p.scaled_row_stat, p.scaled_col_stat);
     glp_unscale_prob(p.glp);
     int unscaled = run_simplex(p, GLP_PRIMAL, true);
     solver_apply_scale_factors(p);
     if (decided(p, unscaled)) return unscaled;
-    for (int i = 0; i < p.rows; ++i) glp_set_row_stat(p.glp, i + 1, p.scaled_row_stat[i]);
-    for (int j = 0; j < p.cols; ++j) glp_set_col_stat(p.glp, j + 1, p.scaled_col_stat[j]);
+    set_basis(p, p.scaled_row_stat, p.scaled_col_stat);
     return run_simplex(p, GLP_PRIMAL, true);
 }
 
