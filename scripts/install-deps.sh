@@ -1,7 +1,21 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, on Debian; skips what is there.
+# Installs, on Debian, what is missing of what the project needs; skips what
+# is there.
+#
+#   scripts/install-deps.sh          building and running: compiler, CMake, GLPK
+#   scripts/install-deps.sh --test   also the tests and fuzz targets: GoogleTest,
+#                                    GoogleMock, clang and its sanitizer and
+#                                    libFuzzer runtime
+#
+# The runtime comes from libclang-rt-dev, which follows the version of the
+# distribution's default clang, so no clang version is named here.
 set -euo pipefail
-packages=(build-essential cmake libglpk-dev libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+packages=(build-essential cmake libglpk-dev)
+case "${1:-}" in
+  "") ;;
+  --test) packages+=(libgtest-dev libgmock-dev clang libclang-rt-dev) ;;
+  *) echo "usage: $0 [--test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

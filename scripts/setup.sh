@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds build/fba_batch and runs it on the sample
-# model in examples/e_coli_core (one FBA solve).
+# Installs what building and running need, builds build/fba_batch (without
+# the tests) and runs it on the sample model in examples/e_coli_core (one FBA
+# solve).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DFBA_TESTS=OFF
 cmake --build build -j "$(nproc)"
 run_dir=$(mktemp -d)
 cp examples/e_coli_core/prob_1_* "$run_dir"/
