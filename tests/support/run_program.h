@@ -12,6 +12,7 @@ namespace fba_test {
 
 struct RunResult {
     int exit_status = -1;  // -1 when the process did not exit normally
+    int signal = 0;        // the signal that ended the process, 0 when it exited
     std::string out;       // everything written to standard output
 };
 
@@ -37,6 +38,12 @@ RunResult finish_program(StartedProgram& program);
 // the limit fails with EFBIG, as on a full disk, instead of killing it.
 RunResult run_with_file_size_limit(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                                    rlim_t file_size_limit);
+
+// As run_program, but the program is killed by SIGALRM after the given
+// seconds: a run that would hang (on a FIFO, say) fails instead of
+// stopping the suite.  The seconds bound a hang, they time nothing.
+RunResult run_with_watchdog(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                            unsigned seconds);
 
 // True when the tests run as root, for whom permission bits do not stop a
 // read or a write.
