@@ -352,6 +352,16 @@ std::vector<Case> cases() {
                               one);
         glued.prefix = "run";
         add(glued);
+        // Names of 255 characters, the most a directory entry may have: the
+        // column bound file and, with the start 10, the result and status
+        // files.  Their temporary files must fit as well.
+        Case longest = finished("OutputNamesOf255Characters", unchanged,
+                                {"{dir}" + std::string(235, 'n'), "1", "2", "3", "0", "1", "10", "2", "0"}, ten + ten,
+                                one + one);
+        longest.last_line = "END: BATCH 10";
+        longest.prefix = std::string(235, 'n');
+        longest.start = "10";
+        add(longest);
     }
 
     // Lines over 100,000 bytes are read in chunks of 99,999, each a line.
