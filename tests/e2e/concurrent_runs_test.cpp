@@ -1,11 +1,13 @@
 // Runs that share a model directory: two runs of one range at once, and a
-// run killed at a random moment.  A result or status file found under its
-// final name must always be whole.
+// run killed at a random moment or ended by a signal.  A result or status
+// file found under its final name must always be whole.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -100,3 +102,52 @@ TEST(KilledRun, NeverLeavesAPartialFileUnderItsFinalName) {
         }
     }
 }
+
+namespace {
+
+int temporary_files_in(const ScratchDir& dir) {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().extension() == ".part") ++found;
+    }
+    return found;
+}
+
+bool still_running(pid_t pid) {
+    siginfo_t info{};
+    // WNOWAIT: the process is left for finish_program to collect.
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+}  // namespace
+
+// What a batch scheduler sends at a time limit or a cancellation, a hang-up
+// and a Ctrl-C: the run removes its temporary files, then ends as the
+// signal ends a process, so that its exit status names the signal.
+class SignalledRun : public testing::TestWithParam<int> {};
+
+TEST_P(SignalledRun, RemovesItsTemporaryFilesAndEndsByTheSignal) {
+    const int signal_number = GetParam();
+    ScratchDir dir;
+    copy_sample_model("salmonella", 1, dir.path());
+    write_file(dir.file("prob_1_result_1.txt"), "earlier\n");
+    write_file(dir.file("prob_1_status_1.txt"), "earlier\n");
+    // 3,357 knockouts: the run is still solving when its two temporary
+    // files have appeared.
+    StartedProgram program =
+        start_program({dir.arg(), "1", "2435", "3357", "0", "1", "1", "3357", "0"}, dir.path());
+    while (temporary_files_in(dir) < 2 && still_running(program.pid)) {
+        timespec pause{0, 200000};
+        nanosleep(&pause, nullptr);
+    }
+    ASSERT_EQ(temporary_files_in(dir), 2) << "the run ended before its temporary files were seen";
+    kill(program.pid, signal_number);
+    RunResult run = finish_program(program);
+    EXPECT_EQ(run.signal, signal_number) << "exit status " << run.exit_status << "; " << last_line(run.out);
+    expect_no_temporary_files(dir.path());
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "earlier\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "earlier\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledRun, testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
