@@ -144,10 +144,13 @@ void CplexWrapper::finish_output_files(StagedFile& result, StagedFile& status, c
         close_or_exit(file, true, m_path);
     }
     // Both files are complete on the disk before either is renamed, and a
-    // status file that cannot be renamed puts the old result file back: a
-    // run that fails to write either leaves both as they were (the one
-    // exception: a filesystem that refuses both a second link to the old
-    // result file and the status file's rename leaves the new result file).
+    // status file that cannot be renamed puts the old result file back (or
+    // removes the new one where there was none): a run that fails to write
+    // either leaves both as they were.  Only a filesystem that refuses the
+    // second link to the old result file, or its rename back, and then the
+    // status file's rename, leaves the new result file beside the old
+    // status file; that run ends with the status file's message all the
+    // same.
     write_staged(result, objectives, count);
     write_staged(status, statuses, count);
     sync_staged(result);
