@@ -126,21 +126,26 @@ bool still_running(pid_t pid) {
 // signal ends a process, so that its exit status names the signal.
 class SignalledRun : public testing::TestWithParam<int> {};
 
-TEST_P(SignalledRun, RemovesItsTemporaryFilesAndEndsByTheSignal) {
-    const int signal_number = GetParam();
-    ScratchDir dir;
+// Starts the 3,357 knockouts of the salmonella model, which are still being
+// solved when the run's two temporary files have appeared, and returns then.
+StartedProgram start_long_batch(const ScratchDir& dir, const std::vector<int>& ignored_signals = {}) {
     copy_sample_model("salmonella", 1, dir.path());
     write_file(dir.file("prob_1_result_1.txt"), "earlier\n");
     write_file(dir.file("prob_1_status_1.txt"), "earlier\n");
-    // 3,357 knockouts: the run is still solving when its two temporary
-    // files have appeared.
-    StartedProgram program =
-        start_program({dir.arg(), "1", "2435", "3357", "0", "1", "1", "3357", "0"}, dir.path());
+    StartedProgram program = start_program({dir.arg(), "1", "2435", "3357", "0", "1", "1", "3357", "0"}, dir.path(),
+                                           ignored_signals);
     while (temporary_files_in(dir) < 2 && still_running(program.pid)) {
         timespec pause{0, 200000};
         nanosleep(&pause, nullptr);
     }
-    ASSERT_EQ(temporary_files_in(dir), 2) << "the run ended before its temporary files were seen";
+    EXPECT_EQ(temporary_files_in(dir), 2) << "the run ended before its temporary files were seen";
+    return program;
+}
+
+TEST_P(SignalledRun, RemovesItsTemporaryFilesAndEndsByTheSignal) {
+    const int signal_number = GetParam();
+    ScratchDir dir;
+    StartedProgram program = start_long_batch(dir);
     kill(program.pid, signal_number);
     RunResult run = finish_program(program);
     EXPECT_EQ(run.signal, signal_number) << "exit status " << run.exit_status << "; " << last_line(run.out);
@@ -151,3 +156,16 @@ TEST_P(SignalledRun, RemovesItsTemporaryFilesAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalledRun, testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A run started with SIGHUP ignored, as nohup starts it, keeps it ignored:
+// the hang-up, sent first and so delivered first, does not end it; the
+// SIGTERM after it does.
+TEST(IgnoredSignal, StaysIgnoredWhenTheRunStartsSo) {
+    ScratchDir dir;
+    StartedProgram program = start_long_batch(dir, {SIGHUP});
+    kill(program.pid, SIGHUP);
+    kill(program.pid, SIGTERM);
+    RunResult run = finish_program(program);
+    EXPECT_EQ(run.signal, SIGTERM) << "exit status " << run.exit_status;
+    expect_no_temporary_files(dir.path());
+}

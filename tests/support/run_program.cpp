@@ -19,7 +19,7 @@ namespace {
 constexpr uid_t unprivileged_id = 65534;  // nobody
 
 StartedProgram start(const std::vector<std::string>& args, const std::filesystem::path& cwd, rlim_t file_size_limit,
-                     bool unprivileged, unsigned watchdog_seconds = 0) {
+                     bool unprivileged, unsigned watchdog_seconds = 0, const std::vector<int>& ignored_signals = {}) {
     // Everything the child needs is prepared before fork.
     std::string program = FBA_BATCH_PATH;
     std::vector<std::string> copies = args;
@@ -42,6 +42,7 @@ StartedProgram start(const std::vector<std::string>& args, const std::filesystem
         // The program starts with the signals that end it at their default,
         // whatever the test runner ignores.
         for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal_number, SIG_DFL);
+        for (int signal_number : ignored_signals) std::signal(signal_number, SIG_IGN);
         if (unprivileged && geteuid() == 0) {
             if (setgroups(0, nullptr) != 0 || setgid(unprivileged_id) != 0 || setuid(unprivileged_id) != 0) {
                 _exit(126);
@@ -71,8 +72,9 @@ RunResult spawn(const std::vector<std::string>& args, const std::filesystem::pat
 
 }  // namespace
 
-StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
-    return start(args, cwd, RLIM_INFINITY, false);
+StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                             const std::vector<int>& ignored_signals) {
+    return start(args, cwd, RLIM_INFINITY, false, 0, ignored_signals);
 }
 
 RunResult finish_program(StartedProgram& program) {
