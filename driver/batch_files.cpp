@@ -1,4 +1,5 @@
 // The two batch files: bound increments per batch item and column.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -6,6 +7,21 @@
 #include "fatal.h"
 #include "file_handle.h"
 #include "number_lines.h"
+
+namespace {
+
+// The item's bound on column col as the batch runner and the skip test form
+// it, base bound first and then each increment in file order, up to and
+// including a new increment.
+double bound_with_increment(double base, const int* cols, const double* increments, int count, int col,
+                            double increment) {
+    for (int n = 0; n < count; ++n) {
+        if (cols[n] == col) base += increments[n];
+    }
+    return base + increment;
+}
+
+}  // namespace
 
 void CplexWrapper::load_batch_files(const char* lb_file, const char* ub_file) {
     load_batch_bounds(lb_file, 0);
@@ -46,6 +62,24 @@ void CplexWrapper::load_batch_bounds(const char* file_name, char mode) {
             } else {
                 std::printf("Error in batch load, exceeds batch_update_size mode=%d\n", mode);
             }
+            fail_exit();
+        }
+        // A bound that is not a number is refused at the item's bound change
+        // and would end the run there, after the solves of every item before
+        // it: it is refused here instead, before any solve.  Finite values
+        // add up to numbers; only a NaN, or an infinity meeting the
+        // opposite one (in the base bound or in another increment of the
+        // item on that column), makes one.
+        if (std::isnan(increment)) {
+            std::printf("Error in batch file %s line %ld: the increment is not a number\n", m_path, line_number);
+            fail_exit();
+        }
+        const double* base = mode == 0 ? m_col_lb : m_col_ub;
+        if (std::isinf(increment) &&
+            std::isnan(bound_with_increment(base[col - 1], cols[i], increments[i], counts[i], col - 1, increment))) {
+            std::printf("Error in batch file %s line %ld: item %d's %s bound of column %d adds up to infinity minus "
+                        "infinity\n",
+                        m_path, line_number, item, mode == 0 ? "lower" : "upper", col);
             fail_exit();
         }
         cols[i][counts[i]] = col - 1;

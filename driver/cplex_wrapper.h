@@ -57,7 +57,8 @@ public:
     // After the last solve: empties the vector file when the vector mode
     // writes lines but the run wrote none (an earlier run's lines would
     // otherwise stand beside the new results), then writes the result and
-    // the status file and renames both into place.
+    // the status file and renames both into place, as a pair: a failure
+    // leaves the two files found before the run.
     void finish_output_files(StagedFile& result, StagedFile& status, const double* objectives,
                              const double* statuses, int count, bool vector_lines_written);
 

@@ -108,10 +108,6 @@ void sync_staged(StagedFile& staged) {
     if (!staged.sync()) write_failed(staged.destination());
 }
 
-void commit_staged(StagedFile& staged) {
-    if (!staged.commit()) write_failed(staged.destination());
-}
-
 }  // namespace
 
 void CplexWrapper::write_values(const char* file_name, const double* values, int count, const char* separator,
@@ -147,12 +143,24 @@ void CplexWrapper::finish_output_files(StagedFile& result, StagedFile& status, c
         FILE* file = open_or_exit(make_path(m_vector_file), 1);
         close_or_exit(file, true, m_path);
     }
-    // Both files are complete on the disk before either is renamed: a run
-    // that fails to write one leaves neither.
+    // Both files are complete on the disk before either is renamed, and a
+    // status file that cannot be renamed puts the old result file back (or
+    // removes the new one where there was none): a run that fails to write
+    // either leaves both as they were.  Only a filesystem that refuses the
+    // second link to the old result file, or its rename back, and then the
+    // status file's rename, leaves the new result file beside the old
+    // status file; that run ends with the status file's message all the
+    // same.
     write_staged(result, objectives, count);
     write_staged(status, statuses, count);
     sync_staged(result);
     sync_staged(status);
-    commit_staged(result);
-    commit_staged(status);
+    switch (StagedFile::commit_pair(result, status)) {
+    case 1:
+        write_failed(result.destination());
+    case 2:
+        write_failed(status.destination());
+    default:
+        break;
+    }
 }

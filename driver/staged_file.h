@@ -1,6 +1,8 @@
-// A result or status file written beside its destination under a name of
-// its own and renamed into place once whole, so that a file found under the
-// destination's name is always complete, whoever else writes there.
+// A result or status file written beside its destination under a temporary
+// name of its own and renamed into place once whole, so that a file found
+// under the destination's name is always complete, whoever else writes
+// there.  A destination that is a symbolic link stays one: the file it
+// leads to is replaced.
 #pragma once
 
 #include <cstdio>
@@ -15,13 +17,16 @@ public:
     // Removes the temporary file unless it was committed.
     ~StagedFile();
 
-    // Checks the destination (a regular file the user may write, or none
-    // yet) and creates the temporary file beside it, exclusively, with the
-    // permissions a new file gets.  False when either fails; nothing is
-    // changed then.
+    // Checks that the destination can be replaced (see destination_replaceable
+    // in the source) and creates the temporary file beside the file that it
+    // names after symbolic links, exclusively, with the mode, owner and group
+    // of an existing destination (owner and group where the user may set
+    // them), or the permissions a new file gets.  False when either fails;
+    // nothing is changed then.
     bool create(const char* destination);
     // The temporary file, open for writing, after create().
     FILE* stream() const { return m_stream; }
+    // The destination as create() was given it.
     const char* destination() const { return m_destination; }
     // Flushes the temporary file to the disk.  False when that fails.
     bool sync();
@@ -29,19 +34,27 @@ public:
     // the destination.  False when a step fails; the temporary file is then
     // removed and the destination left as it was.
     bool commit();
+    // Commits two files as one: both are synced and closed before either is
+    // renamed, and when the second rename fails the first destination is put
+    // back as it was (an old file through a link kept to it until then, a
+    // new one removed).  0 when both are in place; otherwise 1 or 2, the
+    // file that failed: every temporary is removed and both destinations
+    // hold what they held before (unless the filesystem refused the link to
+    // the old first file, or refused to put it back).
+    static int commit_pair(StagedFile& first, StagedFile& second);
     // Closes and removes the temporary file, if any.
     void discard();
 
 private:
+    // Syncs and closes the temporary file.  False when that fails.
+    bool close_whole();
+    // Renames the closed temporary file over the destination.
+    bool install();
+
     char m_destination[path_size] = {};
-    char m_temporary[path_size + 16] = {};
+    // The file that the destination names after symbolic links.
+    char m_target[path_size] = {};
+    int m_slot = -1;  // of temporary_files: the temporary file's path
     FILE* m_stream = nullptr;
     bool m_synced = false;
-    // Staged files not yet committed or discarded, removed when the process
-    // exits before (exit() destroys no local object).
-    StagedFile* m_next_pending = nullptr;
-    void add_to_pending();
-    void remove_from_pending();
-    static void remove_all_pending();
-    static StagedFile* s_pending;
 };

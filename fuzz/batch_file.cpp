@@ -2,12 +2,15 @@
 // "COLS MODE" (MODE 0: lower-bound file, otherwise upper-bound file), then
 // the file.  The read must succeed exactly when every non-blank line holds a
 // column within 1 to COLS, an item within 1 to 35,000 and an increment, with
-// at most 100 entries per item; the entries then stand per item in file
-// order, and the other side's tables are untouched.
+// at most 100 entries per item, and every item's bound on every column (the
+// base bound plus its increments in file order) stays a number; the entries
+// then stand per item in file order, and the other side's tables are
+// untouched.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -33,10 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int cols = numbers[0] < 0 ? 0 : numbers[0] > max_cols ? max_cols : numbers[0];
     char mode = numbers[1] == 0 ? 0 : 1;
     fuzz::write_input("batch.txt", body);
+    CplexWrapper& record = fuzz::record();
+    const double* base = mode == 0 ? record.m_col_lb : record.m_col_ub;
 
     bool file_ok = true;
     std::vector<Entry> entries;
     std::map<int, int> per_item;
+    std::map<std::pair<int, int>, double> bound;  // by item and column
     for (std::string_view chunk : fuzz::fgets_lines(body, line_buffer_size)) {
         if (fuzz::blank(chunk)) continue;
         std::string text = fuzz::c_text(chunk);
@@ -47,10 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             file_ok = false;
             break;
         }
+        auto at = bound.try_emplace({entry.item, entry.col}, base[entry.col - 1]).first;
+        at->second += entry.increment;
+        if (std::isnan(at->second)) {
+            file_ok = false;
+            break;
+        }
         entries.push_back(entry);
     }
 
-    CplexWrapper& record = fuzz::record();
     record.m_cols = cols;
     // The other side, to see that the read leaves it alone.
     int* other_counts = mode == 0 ? record.m_ub_count : record.m_lb_count;
@@ -82,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int n = position[i]++;
         FUZZ_CHECK(n < counts[i]);
         FUZZ_CHECK(entry_cols[i][n] == entry.col - 1);
-        FUZZ_CHECK(std::isnan(entry.increment) ? std::isnan(increments[i][n]) : increments[i][n] == entry.increment);
+        FUZZ_CHECK(increments[i][n] == entry.increment);
         if (entry.item > largest) largest = entry.item;
     }
     FUZZ_CHECK(record.m_max_batch_item >= largest);

@@ -26,7 +26,7 @@ void remove_input(const std::string& name);
 void clear_work_dir();
 // True when work_dir() + name exists.
 bool input_exists(const std::string& name);
-// True when work_dir() holds a temporary output file (NAME.XXXXXX.part).
+// True when work_dir() holds a temporary output file (.fba_batch.XXXXXX.part).
 bool temporary_files_left();
 // The lines of work_dir() + name (without their newlines).
 std::vector<std::string> read_lines(const std::string& name);

@@ -1,11 +1,13 @@
 // Runs that share a model directory: two runs of one range at once, and a
-// run killed at a random moment.  A result or status file found under its
-// final name must always be whole.
+// run killed at a random moment or ended by a signal.  A result or status
+// file found under its final name must always be whole.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -99,4 +101,71 @@ TEST(KilledRun, NeverLeavesAPartialFileUnderItsFinalName) {
             }
         }
     }
+}
+
+namespace {
+
+int temporary_files_in(const ScratchDir& dir) {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().extension() == ".part") ++found;
+    }
+    return found;
+}
+
+bool still_running(pid_t pid) {
+    siginfo_t info{};
+    // WNOWAIT: the process is left for finish_program to collect.
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+}  // namespace
+
+// What a batch scheduler sends at a time limit or a cancellation, a hang-up
+// and a Ctrl-C: the run removes its temporary files, then ends as the
+// signal ends a process, so that its exit status names the signal.
+class SignalledRun : public testing::TestWithParam<int> {};
+
+// Starts the 3,357 knockouts of the salmonella model, which are still being
+// solved when the run's two temporary files have appeared, and returns then.
+StartedProgram start_long_batch(const ScratchDir& dir, const std::vector<int>& ignored_signals = {}) {
+    copy_sample_model("salmonella", 1, dir.path());
+    write_file(dir.file("prob_1_result_1.txt"), "earlier\n");
+    write_file(dir.file("prob_1_status_1.txt"), "earlier\n");
+    StartedProgram program = start_program({dir.arg(), "1", "2435", "3357", "0", "1", "1", "3357", "0"}, dir.path(),
+                                           ignored_signals);
+    while (temporary_files_in(dir) < 2 && still_running(program.pid)) {
+        timespec pause{0, 200000};
+        nanosleep(&pause, nullptr);
+    }
+    EXPECT_EQ(temporary_files_in(dir), 2) << "the run ended before its temporary files were seen";
+    return program;
+}
+
+TEST_P(SignalledRun, RemovesItsTemporaryFilesAndEndsByTheSignal) {
+    const int signal_number = GetParam();
+    ScratchDir dir;
+    StartedProgram program = start_long_batch(dir);
+    kill(program.pid, signal_number);
+    RunResult run = finish_program(program);
+    EXPECT_EQ(run.signal, signal_number) << "exit status " << run.exit_status << "; " << last_line(run.out);
+    expect_no_temporary_files(dir.path());
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "earlier\n");
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "earlier\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledRun, testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A run started with SIGHUP ignored, as nohup starts it, keeps it ignored:
+// the hang-up, sent first and so delivered first, does not end it; the
+// SIGTERM after it does.
+TEST(IgnoredSignal, StaysIgnoredWhenTheRunStartsSo) {
+    ScratchDir dir;
+    StartedProgram program = start_long_batch(dir, {SIGHUP});
+    kill(program.pid, SIGHUP);
+    kill(program.pid, SIGTERM);
+    RunResult run = finish_program(program);
+    EXPECT_EQ(run.signal, SIGTERM) << "exit status " << run.exit_status;
+    expect_no_temporary_files(dir.path());
 }

@@ -29,7 +29,7 @@ inline std::string startup_lines(const std::string& work_dir, int vector_mode) {
            std::to_string(vector_mode) + "\n** Cplex initialization completed **\n";
 }
 
-// A run leaves no temporary file (NAME.XXXXXX.part) behind, whatever its end.
+// A run leaves no temporary file (.fba_batch.XXXXXX.part) behind, whatever its end.
 inline void expect_no_temporary_files(const std::filesystem::path& dir) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();

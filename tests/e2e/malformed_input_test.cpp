@@ -212,7 +212,23 @@ std::vector<Case> cases() {
                 "Could not populate LP. status = 1025, error = Range row with an infinite right-hand side and an "
                 "infinite range "));
     add(failing("ObjectiveValueNaN", with("opt", "3 1 nan\n"), sweep, "ERROR: failed changing objective functions"));
-    add(failing("BatchIncrementNaN", with("batch_ub", "1 2 nan\n"), batch, "Failed to update LP."));
+    {
+        // Refused when the batch file is read, not at the item's solve.
+        Case c = failing("BatchIncrementNaN", with("batch_ub", "1 2 nan\n"), batch,
+                         "Error in batch file {dir}prob_1_batch_ub.txt line 1: the increment is not a number");
+        c.before_first_solve = true;
+        add(c);
+        Case sum = failing("BatchIncrementMeetingAnInfiniteBaseBound",
+                           [](Model& m) {
+                               set(m, "col_bound", "0 4\n0 inf\n0 1000\n");
+                               set(m, "batch_ub", "2 2 -inf\n");
+                           },
+                           batch,
+                           "Error in batch file {dir}prob_1_batch_ub.txt line 1: item 2's upper bound of column 2 "
+                           "adds up to infinity minus infinity");
+        sum.before_first_solve = true;
+        add(sum);
+    }
 
     // Numbers beyond the 32-bit range.
     add(failing("MatrixRowBeyond32Bits", with("mat", "2147483648 1 1\n"), sweep, matrix_error(1, no_triple)));
@@ -336,6 +352,16 @@ std::vector<Case> cases() {
                               one);
         glued.prefix = "run";
         add(glued);
+        // Names of 255 characters, the most a directory entry may have: the
+        // column bound file and, with the start 10, the result and status
+        // files.  Their temporary files must fit as well.
+        Case longest = finished("OutputNamesOf255Characters", unchanged,
+                                {"{dir}" + std::string(235, 'n'), "1", "2", "3", "0", "1", "10", "2", "0"}, ten + ten,
+                                one + one);
+        longest.last_line = "END: BATCH 10";
+        longest.prefix = std::string(235, 'n');
+        longest.start = "10";
+        add(longest);
     }
 
     // Lines over 100,000 bytes are read in chunks of 99,999, each a line.

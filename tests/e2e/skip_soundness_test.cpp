@@ -80,7 +80,8 @@ TEST(SkipSoundness, EveryCaseGivesWhatTheRunWithoutSkipGives) {
          {{"prob_1_col_bound.txt", "-inf 10\n0 2\n"},
           {"prob_1_batch_lb.txt", "1 1 inf\n"},
           {"prob_1_batch_ub.txt", ""}},
-         {}, {}, "Failed to update LP."},
+         {}, {}, "Error in batch file {dir}prob_1_batch_lb.txt line 1: item 1's lower bound of column 1 adds up to "
+                 "infinity minus infinity"},
     };
     for (const Case& c : cases) {
         for (int skip : {0, 1}) {
@@ -92,7 +93,9 @@ TEST(SkipSoundness, EveryCaseGivesWhatTheRunWithoutSkipGives) {
             EXPECT_EQ(run.skipped, 0) << "every item here needs its own solve";
             if (c.failure != nullptr) {
                 EXPECT_EQ(run.exit_status, 1);
-                EXPECT_EQ(run.last_line, c.failure);
+                std::string failure = c.failure;
+                failure.replace(failure.find("{dir}"), 5, dir.arg());
+                EXPECT_EQ(run.last_line, failure);
                 EXPECT_FALSE(run.wrote_results);
                 continue;
             }

@@ -1,18 +1,25 @@
 // Faults of the output files: a full disk (a file-size limit that makes
 // writes fail with EFBIG), an output path taken by a directory or a FIFO, a
 // vector file in a missing directory, a read-only working directory, output
-// files the user may not write.  A fault must end the run with exit status 1
+// files the user may not write or replace (write-protected, append-only,
+// immutable, another user's in a sticky directory).  A fault must end the run with exit status 1
 // and a message, and leave no result or status file that looks complete:
 // the file is either absent or as it was before the run, and no temporary
 // file remains.  A file that cannot be opened is found before the first
 // solve.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "run_program.h"
@@ -55,6 +62,12 @@ struct Case {
     std::optional<std::string> vector;  // checked when set
     bool before_first_solve = false;    // the run ends before it solves anything
     bool needs_non_root = false;
+    bool needs_root = false;  // to give files to another user than the program's
+    // Attribute flags (chattr +a, +i) set after prepare on these entries of
+    // the working directory ("" is the directory itself); the row is
+    // skipped where the filesystem refuses them.
+    std::vector<std::pair<std::string, int>> file_flags;
+    unsigned watchdog_seconds = 0;  // > 0: a run that hangs is killed after so long
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -88,6 +101,24 @@ Case found_before_first_solve(std::string name, std::vector<std::string> args,
 }
 
 void read_only_directory(const fs::path& dir) { fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec); }
+
+void earlier_files(const fs::path& dir) {
+    write_file(dir / "prob_1_result_1.txt", "earlier\n");
+    write_file(dir / "prob_1_status_1.txt", "earlier\n");
+}
+
+// Sets the entry's append-only and immutable flags to exactly these; false
+// where the filesystem or the user's rights refuse it.
+bool set_file_flags(const fs::path& path, int flags) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int current = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &current) == 0;
+    current = (current & ~(FS_APPEND_FL | FS_IMMUTABLE_FL)) | flags;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &current) == 0;
+    close(fd);
+    return done;
+}
 
 std::vector<Case> cases() {
     std::vector<Case> rows;
@@ -139,7 +170,7 @@ std::vector<Case> cases() {
         // Every run's temporary file has a name of its own: a leftover one
         // of that name (here a directory) is in nobody's way.
         Case c = make("LeftoverTemporaryFileName", sweep);
-        c.prepare = directory_at("prob_1_result_1.txt.part");
+        c.prepare = directory_at(".fba_batch.AAAAAA.part");
         c.exit_status = 0;
         c.last_line = "FINISHED NON BATCH OPT";
         c.result = sweep_results;
@@ -152,6 +183,45 @@ std::vector<Case> cases() {
                                                 fs::create_symlink(dir / "missing" / "vectors.txt",
                                                                    dir / "prob_1_vector_1.txt");
                                             }));
+    {
+        // The probe of the vector file must not wait for a reader.
+        Case c = found_before_first_solve("VectorFileNameTakenByAFifo", sweep_with_vectors, [](const fs::path& dir) {
+            mkfifo((dir / "prob_1_vector_1.txt").c_str(), 0600);
+        });
+        c.watchdog_seconds = 60;
+        rows.push_back(c);
+    }
+    // Files that the user may write but that no rename can replace: found
+    // before the first solve, not after the last one.
+    for (const auto& [name, entry, flag] : {std::tuple{"AppendOnlyStatusFile", "prob_1_status_1.txt", FS_APPEND_FL},
+                                           std::tuple{"ImmutableResultFile", "prob_1_result_1.txt", FS_IMMUTABLE_FL},
+                                           std::tuple{"AppendOnlyWorkingDirectory", "", FS_APPEND_FL}}) {
+        Case c = found_before_first_solve(name, batch, earlier_files);
+        c.file_flags = {{entry, flag}};
+        c.result = "earlier\n";
+        c.status = "earlier\n";
+        rows.push_back(c);
+    }
+    {
+        // Another user's files, writable by all, in a sticky directory (like
+        // /tmp) of that user's: only they may replace them.
+        Case c = found_before_first_solve(
+            "StickyDirectoryEntriesOfAnotherUser", batch,
+            [](const fs::path& dir) {
+                earlier_files(dir);
+                for (const fs::path& path : {dir, dir / "prob_1_result_1.txt", dir / "prob_1_status_1.txt"}) {
+                    if (chown(path.c_str(), 0, 0) != 0) throw std::runtime_error("chown failed");
+                }
+                fs::permissions(dir / "prob_1_result_1.txt", static_cast<fs::perms>(0666));
+                fs::permissions(dir / "prob_1_status_1.txt", static_cast<fs::perms>(0666));
+                fs::permissions(dir, static_cast<fs::perms>(01777));
+            },
+            true);
+        c.needs_root = true;
+        c.result = "earlier\n";
+        c.status = "earlier\n";
+        rows.push_back(c);
+    }
     rows.push_back(found_before_first_solve("ReadOnlyWorkingDirectory", sweep, read_only_directory, true));
     rows.push_back(found_before_first_solve("ReadOnlyWorkingDirectoryBatchInSkipMode", batch_in_skip_mode,
                                             read_only_directory, true));
@@ -202,6 +272,7 @@ TEST_P(WriteFaults, MessageExitStatusAndNoCompleteLookingFile) {
     if (c.needs_non_root && running_as_root() && !unprivileged_runs_possible()) {
         GTEST_SKIP() << "the unprivileged user cannot start the program";
     }
+    if (c.needs_root && !running_as_root()) GTEST_SKIP() << "only root may give files to another user";
     ScratchDir scratch;
     // The program runs in its own directory, so that its solver log is not
     // among the files checked.
@@ -212,11 +283,16 @@ TEST_P(WriteFaults, MessageExitStatusAndNoCompleteLookingFile) {
     write_model(dir);
     if (c.needs_non_root) hand_to_unprivileged_user(scratch.path());
     if (c.prepare) c.prepare(dir);
+    for (const auto& [entry, flags] : c.file_flags) {
+        if (!set_file_flags(dir / entry, flags)) GTEST_SKIP() << "the filesystem refuses chattr here";
+    }
 
     std::vector<std::string> args;
     for (const std::string& arg : c.args) args.push_back(substitute(arg, dir.string() + "/"));
-    RunResult run = c.needs_non_root ? run_unprivileged(args, cwd, c.file_size_limit)
-                                     : run_with_file_size_limit(args, cwd, c.file_size_limit);
+    RunResult run = c.watchdog_seconds > 0 ? run_with_watchdog(args, cwd, c.watchdog_seconds)
+                    : c.needs_non_root     ? run_unprivileged(args, cwd, c.file_size_limit)
+                                           : run_with_file_size_limit(args, cwd, c.file_size_limit);
+    for (const auto& [entry, flags] : c.file_flags) set_file_flags(dir / entry, 0);
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
 
     EXPECT_EQ(run.exit_status, c.exit_status) << run.out;

@@ -19,7 +19,7 @@ namespace {
 constexpr uid_t unprivileged_id = 65534;  // nobody
 
 StartedProgram start(const std::vector<std::string>& args, const std::filesystem::path& cwd, rlim_t file_size_limit,
-                     bool unprivileged) {
+                     bool unprivileged, unsigned watchdog_seconds = 0, const std::vector<int>& ignored_signals = {}) {
     // Everything the child needs is prepared before fork.
     std::string program = FBA_BATCH_PATH;
     std::vector<std::string> copies = args;
@@ -39,6 +39,10 @@ StartedProgram start(const std::vector<std::string>& args, const std::filesystem
         close(pipe_fds[1]);
         int null_fd = open("/dev/null", O_RDONLY);
         if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
+        // The program starts with the signals that end it at their default,
+        // whatever the test runner ignores.
+        for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal_number, SIG_DFL);
+        for (int signal_number : ignored_signals) std::signal(signal_number, SIG_IGN);
         if (unprivileged && geteuid() == 0) {
             if (setgroups(0, nullptr) != 0 || setgid(unprivileged_id) != 0 || setuid(unprivileged_id) != 0) {
                 _exit(126);
@@ -51,6 +55,8 @@ StartedProgram start(const std::vector<std::string>& args, const std::filesystem
             rlimit limit{file_size_limit, file_size_limit};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
+        // A pending alarm survives exec.
+        if (watchdog_seconds > 0) alarm(watchdog_seconds);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -59,15 +65,16 @@ StartedProgram start(const std::vector<std::string>& args, const std::filesystem
 }
 
 RunResult spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd, rlim_t file_size_limit,
-                bool unprivileged) {
-    StartedProgram program = start(args, cwd, file_size_limit, unprivileged);
+                bool unprivileged, unsigned watchdog_seconds = 0) {
+    StartedProgram program = start(args, cwd, file_size_limit, unprivileged, watchdog_seconds);
     return finish_program(program);
 }
 
 }  // namespace
 
-StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
-    return start(args, cwd, RLIM_INFINITY, false);
+StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                             const std::vector<int>& ignored_signals) {
+    return start(args, cwd, RLIM_INFINITY, false, 0, ignored_signals);
 }
 
 RunResult finish_program(StartedProgram& program) {
@@ -79,6 +86,7 @@ RunResult finish_program(StartedProgram& program) {
     int status = 0;
     waitpid(program.pid, &status, 0);
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }
 
@@ -89,6 +97,11 @@ RunResult run_with_file_size_limit(const std::vector<std::string>& args, const s
 
 RunResult run_program(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
     return spawn(args, cwd, RLIM_INFINITY, false);
+}
+
+RunResult run_with_watchdog(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                            unsigned seconds) {
+    return spawn(args, cwd, RLIM_INFINITY, false, seconds);
 }
 
 RunResult run_unprivileged(const std::vector<std::string>& args, const std::filesystem::path& cwd,

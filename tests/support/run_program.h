@@ -12,6 +12,7 @@ namespace fba_test {
 
 struct RunResult {
     int exit_status = -1;  // -1 when the process did not exit normally
+    int signal = 0;        // the signal that ended the process, 0 when it exited
     std::string out;       // everything written to standard output
 };
 
@@ -28,7 +29,11 @@ struct StartedProgram {
 // Starts build/fba_batch as run_program does and returns at once.  Its
 // output must stay within a pipe's buffer (64 KB) until finish_program
 // reads it, or the program waits.
-StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& cwd);
+// The program starts with SIGTERM, SIGHUP and SIGINT at their default
+// action, but for those in ignored_signals, which it starts with ignored
+// (as nohup starts a program with SIGHUP ignored).
+StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                             const std::vector<int>& ignored_signals = {});
 // Reads the program's output to its end and waits for the process.
 RunResult finish_program(StartedProgram& program);
 
@@ -37,6 +42,12 @@ RunResult finish_program(StartedProgram& program);
 // the limit fails with EFBIG, as on a full disk, instead of killing it.
 RunResult run_with_file_size_limit(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                                    rlim_t file_size_limit);
+
+// As run_program, but the program is killed by SIGALRM after the given
+// seconds: a run that would hang (on a FIFO, say) fails instead of
+// stopping the suite.  The seconds bound a hang, they time nothing.
+RunResult run_with_watchdog(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                            unsigned seconds);
 
 // True when the tests run as root, for whom permission bits do not stop a
 // read or a write.

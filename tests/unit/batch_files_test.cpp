@@ -105,6 +105,9 @@ TEST_F(BatchFiles, EveryFailureHasItsMessage) {
          "Error in batch file @lb.txt line 3: column, item and increment expected\n"},
         {"line of text", "", "column item increment\n",
          "Error in batch file @ub.txt line 1: column, item and increment expected\n"},
+        {"increment not a number", "1 1 1\n2 2 nan\n", "", "Error in batch file @lb.txt line 2: the increment is not a number\n"},
+        {"infinite increments of an item on one column that cancel", "", "2 3 inf\n1 3 -inf\n2 4 -inf\n2 3 -inf\n",
+         "Error in batch file @ub.txt line 4: item 3's upper bound of column 2 adds up to infinity minus infinity\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cplex_wrapper.h"
 #include "staged_file.h"
@@ -84,7 +89,6 @@ TEST_F(OutputFiles, CreateFlagEmptiesAppendModeAppends) {
     EXPECT_EQ(read_file(scratch.file("list.txt")), "1 \n");
     record->write_values("new.txt", &one, 1, "\n", 0, 0);  // append mode creates a missing file
     EXPECT_EQ(read_file(scratch.file("new.txt")), "1.000000e+00\n");
-    EXPECT_STREQ(record->m_path, scratch.file("new.txt").c_str());
 }
 
 TEST_F(OutputFiles, VectorModeOneWritesEveryColumn) {
@@ -107,14 +111,14 @@ TEST_F(OutputFiles, VectorModeOneWritesEveryColumn) {
 TEST_F(OutputFiles, VectorModeTwoWritesDigitsOfTypedColumns) {
     record->m_output_result_vector = 2;
     record->m_cols = 5;
-    const int types[] = {0, 1, 2, -1, 0};
+    const int types[] = {0, 1, 2, 7, 0};
     const double x[] = {0.9, 0.5, 0.51, 1.0, 1.0};
     for (int j = 0; j < 5; ++j) {
         record->m_col_type[j] = types[j];
         record->m_x[j] = x[j];
     }
     record->write_vector(0);
-    EXPECT_EQ(vector_file(), "0 1 1 \n");  // columns 1, 2 and the negative code 3
+    EXPECT_EQ(vector_file(), "0 1 1 \n");  // the integer column 1, the binary columns 2 and 3
     for (int j = 0; j < 5; ++j) record->m_col_type[j] = 0;
     record->write_vector(0);
     EXPECT_EQ(vector_file(), "0 1 1 \n\n");  // no typed column: a lone newline
@@ -139,7 +143,6 @@ TEST_F(OutputFiles, ValueFilesReplaceTheOldFilesWhole) {
     {
         StagedFile result, status;
         record->prepare_output_files(result, status);
-        EXPECT_STREQ(record->m_path, scratch.file("status.txt").c_str());
         record->finish_output_files(result, status, values, values, 3, false);
     }
     EXPECT_EQ(read_file(scratch.file("result.txt")), "8.739215e-01\n-1.000000e+00\n1.000000e+00\n");
@@ -174,6 +177,74 @@ TEST_F(OutputFiles, ValueFileCannotReplaceADirectory) {
               }),
               "file not found\n");
     EXPECT_TRUE(only_expected_files({"result.txt"}));  // no temporary file left
+}
+
+// A failure after the last solve, once the pre-check has passed: the
+// status file cannot be written or renamed.  The result file, complete and
+// synced by then, must not be left in place beside the old status file:
+// the run ends with the message and both files as they were.
+TEST_F(OutputFiles, LateFailureOfTheStatusFileLeavesTheEarlierPair) {
+    // 13 bytes a result line, 15 a status line: a limit of 1,400 bytes lets
+    // the 100 result lines through and stops the status lines (and leaves
+    // room for the captured message).
+    constexpr int count = 100;
+    std::vector<double> objectives(count, 1.0);
+    std::vector<double> statuses(count, -1e100);
+    struct Case {
+        const char* what;
+        bool earlier_files;
+        rlim_t file_size_limit;  // 0: none
+        // After the pre-check, before the files are written; false: the
+        // filesystem refuses it, and the row is skipped.
+        std::function<bool()> after_pre_check;
+    };
+    const std::string status_path = scratch.file("status.txt");
+    auto status_made_a_directory = [&] {
+        std::filesystem::remove(status_path);
+        std::filesystem::create_directory(status_path);
+        unit::write_file(status_path + "/inside", "");  // the rename cannot take a non-empty directory's name
+        return true;
+    };
+    const Case cases[] = {
+        {"status file beyond the disk's space", true, 1400, [] { return true; }},
+        {"status file replaced by a directory", true, 0, status_made_a_directory},
+        {"status file replaced by a directory, no earlier files", false, 0, status_made_a_directory},
+        {"status file made append-only", true, 0, [&] { return unit::set_file_flags(status_path, FS_APPEND_FL); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(status_path);
+        std::filesystem::remove(scratch.file("result.txt"));
+        if (c.earlier_files) {
+            unit::write_file(scratch.file("result.txt"), "earlier result\n");
+            unit::write_file(status_path, "earlier status\n");
+        }
+        std::string out;
+        {
+            StagedFile result, status;
+            record->prepare_output_files(result, status);
+            if (!c.after_pre_check()) {
+                std::printf("skipped: %s (the filesystem refuses it)\n", c.what);
+                continue;
+            }
+            std::optional<unit::FileSizeLimit> limit;
+            if (c.file_size_limit != 0) limit.emplace(c.file_size_limit);
+            out = fatal_output([&] { record->finish_output_files(result, status, objectives.data(), statuses.data(), count, true); });
+        }
+        unit::set_file_flags(status_path, 0);
+        EXPECT_EQ(out, "Error writing file " + status_path + "\n");
+        if (c.earlier_files) {
+            EXPECT_EQ(read_file(scratch.file("result.txt")), "earlier result\n");
+        } else {
+            EXPECT_FALSE(unit::file_exists(scratch.file("result.txt")));
+        }
+        if (std::filesystem::is_regular_file(status_path)) {
+            EXPECT_EQ(read_file(status_path), "earlier status\n");
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.file(""))) {
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,11 @@ TEST(StagedFile, WrittenBesideItsDestinationAndRenamedWhole) {
     std::vector<std::string> names = names_in(scratch);
     ASSERT_EQ(names.size(), 2u);
     std::string temporary = names[0] == "result.txt" ? names[1] : names[0];
-    EXPECT_EQ(temporary.rfind("result.txt.", 0), 0u) << temporary;
+    // The program's own pattern, of a fixed length: it fits wherever the
+    // destination's name does.
+    EXPECT_EQ(temporary.rfind(".fba_batch.", 0), 0u) << temporary;
     EXPECT_EQ(fs::path(temporary).extension(), ".part");
+    EXPECT_EQ(temporary.size(), 22u) << temporary;
     EXPECT_EQ(read_file(scratch.file("result.txt")), "earlier\n");
     ASSERT_TRUE(staged.commit());
     EXPECT_EQ(names_in(scratch), std::vector<std::string>{"result.txt"});
@@ -92,5 +96,173 @@ TEST(StagedFile, RefusesDestinationsItMayNotReplace) {
     EXPECT_EQ(names_in(scratch).size(), 3u);  // no temporary file
     EXPECT_EQ(read_file(scratch.file("read_only")), "kept\n");
 }
+
+// A commit whose flush fails (a full disk, here a file-size limit) must
+// leave the destination as it was: the rename comes only after the flush,
+// the sync and the close.
+TEST(StagedFile, CommitWhoseFlushFailsLeavesTheDestination) {
+    unit::ScratchDir scratch;
+    unit::write_file(scratch.file("result.txt"), "earlier\n");
+    StagedFile staged;
+    ASSERT_TRUE(staged.create(scratch.file("result.txt").c_str()));
+    std::fputs(std::string(100, 'x').c_str(), staged.stream());  // held in the stream's buffer
+    bool committed = true;
+    {
+        unit::FileSizeLimit limit(4);
+        committed = staged.commit();
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(read_file(scratch.file("result.txt")), "earlier\n");
+    EXPECT_EQ(names_in(scratch), std::vector<std::string>{"result.txt"});
+}
+
+// What the destination is replaced with, and what it stays: a symbolic
+// link stays a link and the file it leads to is replaced; an existing
+// file's mode and owner carry over; a second hard link keeps the old file.
+struct ReplaceCase {
+    std::string name;
+    std::string destination;  // the name given to create(), in the scratch directory
+    std::function<void(const unit::ScratchDir&)> prepare;
+    std::string replaced;     // the file that must hold the new content afterwards
+    mode_t mode = 0;          // 0: a new file's (0666 less the umask)
+    bool owned_by_nobody = false;  // the new file belongs to user and group 65534 (needs root)
+    std::vector<std::pair<std::string, std::string>> links;  // symbolic links that must remain, and where to
+    std::pair<std::string, std::string> kept;  // a file that must still hold this content
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.name; }
+
+// A row whose destination is result.txt.
+ReplaceCase replace_row(std::string name, std::string replaced) {
+    ReplaceCase c;
+    c.name = std::move(name);
+    c.destination = "result.txt";
+    c.replaced = std::move(replaced);
+    return c;
+}
+
+std::vector<ReplaceCase> replace_cases() {
+    auto earlier_at = [](std::string name) {
+        return [=](const unit::ScratchDir& s) {
+            fs::create_directories(fs::path(s.file(name)).parent_path());
+            unit::write_file(s.file(name), "earlier\n");
+        };
+    };
+    std::vector<ReplaceCase> rows;
+    {
+        ReplaceCase c = replace_row("ModeOfTheOldFileKept", "result.txt");
+        c.prepare = [=](const unit::ScratchDir& s) {
+            earlier_at("result.txt")(s);
+            fs::permissions(s.file("result.txt"), static_cast<fs::perms>(0604));
+        };
+        c.mode = 0604;
+        rows.push_back(c);
+    }
+    {
+        ReplaceCase c = replace_row("OwnerAndGroupOfTheOldFileKept", "result.txt");
+        c.prepare = [=](const unit::ScratchDir& s) {
+            earlier_at("result.txt")(s);
+            fs::permissions(s.file("result.txt"), static_cast<fs::perms>(0600));
+            if (lchown(s.file("result.txt").c_str(), 65534, 65534) != 0) throw std::runtime_error("lchown failed");
+        };
+        c.mode = 0600;
+        c.owned_by_nobody = true;
+        rows.push_back(c);
+    }
+    {
+        ReplaceCase c = replace_row("RelativeSymbolicLink", "results/run1.txt");
+        c.prepare = [=](const unit::ScratchDir& s) {
+            earlier_at("results/run1.txt")(s);
+            fs::create_symlink("results/run1.txt", s.file("result.txt"));
+        };
+        c.links = {{"result.txt", "results/run1.txt"}};
+        rows.push_back(c);
+    }
+    {
+        // An absolute link into another directory, then a relative one from
+        // there: each leads from its own directory.
+        ReplaceCase c = replace_row("ChainOfSymbolicLinks", "b/target.txt");
+        c.prepare = [=](const unit::ScratchDir& s) {
+            earlier_at("b/target.txt")(s);
+            fs::create_directory(s.file("a"));
+            fs::create_symlink("../b/target.txt", s.file("a/link.txt"));
+            fs::create_symlink(s.file("a/link.txt"), s.file("result.txt"));
+        };
+        c.links = {{"result.txt", ""}, {"a/link.txt", "../b/target.txt"}};
+        rows.push_back(c);
+    }
+    {
+        ReplaceCase c = replace_row("SymbolicLinkToAFileNotThereYet", "results/new.txt");
+        c.prepare = [](const unit::ScratchDir& s) {
+            fs::create_directory(s.file("results"));
+            fs::create_symlink("results/new.txt", s.file("result.txt"));
+        };
+        c.links = {{"result.txt", "results/new.txt"}};
+        rows.push_back(c);
+    }
+    {
+        ReplaceCase c = replace_row("SymbolicLinkKeepsTheModeOfItsTarget", "results/run1.txt");
+        c.prepare = [=](const unit::ScratchDir& s) {
+            earlier_at("results/run1.txt")(s);
+            fs::permissions(s.file("results/run1.txt"), static_cast<fs::perms>(0640));
+            fs::create_symlink("results/run1.txt", s.file("result.txt"));
+        };
+        c.mode = 0640;
+        c.links = {{"result.txt", "results/run1.txt"}};
+        rows.push_back(c);
+    }
+    {
+        // A rename gives the name a new file: a hard link cannot follow.
+        ReplaceCase c = replace_row("HardLinkKeepsTheOldFile", "result.txt");
+        c.prepare = [=](const unit::ScratchDir& s) {
+            earlier_at("result.txt")(s);
+            fs::create_hard_link(s.file("result.txt"), s.file("other_name.txt"));
+        };
+        c.kept = {"other_name.txt", "earlier\n"};
+        rows.push_back(c);
+    }
+    return rows;
+}
+
+class ReplacedDestination : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplacedDestination, NewContentWhereTheDestinationLeads) {
+    const ReplaceCase& c = GetParam();
+    if (c.owned_by_nobody && geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    unit::ScratchDir scratch;
+    c.prepare(scratch);
+    {
+        StagedFile staged;
+        ASSERT_TRUE(staged.create(scratch.file(c.destination).c_str()));
+        std::fputs("new\n", staged.stream());
+        ASSERT_TRUE(staged.commit());
+    }
+    EXPECT_EQ(read_file(scratch.file(c.replaced)), "new\n");
+    struct stat status;
+    ASSERT_EQ(lstat(scratch.file(c.replaced).c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(status.st_mode & 07777, c.mode != 0 ? c.mode : 0666 & ~mask);
+    if (c.owned_by_nobody) {
+        EXPECT_EQ(status.st_uid, 65534u);
+        EXPECT_EQ(status.st_gid, 65534u);
+    }
+    for (const auto& [link, to] : c.links) {
+        ASSERT_TRUE(fs::is_symlink(scratch.file(link))) << link;
+        if (!to.empty()) {
+            EXPECT_EQ(fs::read_symlink(scratch.file(link)), to) << link;
+        }
+    }
+    if (!c.kept.first.empty()) {
+        EXPECT_EQ(read_file(scratch.file(c.kept.first)), c.kept.second);
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.file(""))) {
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplacedDestination, testing::ValuesIn(replace_cases()),
+                         [](const testing::TestParamInfo<ReplaceCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -3,8 +3,14 @@
 // exceptions together with what they printed.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +66,43 @@ inline std::string read_file(const std::string& path) {
 }
 
 inline bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// While it lives, no regular file may grow beyond the given size
+// (RLIMIT_FSIZE, with SIGXFSZ ignored): a write past it fails with EFBIG, as
+// on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, previous_.rlim_max};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previous_handler_)(int) = SIG_DFL;
+};
+
+// Sets the file's attribute flags (FS_APPEND_FL, FS_IMMUTABLE_FL: chattr +a,
+// +i) to exactly these.  False where the filesystem or the user's rights
+// refuse it.
+inline bool set_file_flags(const std::string& path, int flags) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int current = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &current) == 0;
+    current = (current & ~(FS_APPEND_FL | FS_IMMUTABLE_FL)) | flags;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &current) == 0;
+    close(fd);
+    return done;
+}
 
 // The model record, released through its own operator delete.
 using Record = std::unique_ptr<CplexWrapper>;
