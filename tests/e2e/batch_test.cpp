@@ -205,6 +205,31 @@ TEST(Batch, VectorLineOfAMipItemWithoutIntegerSolutionRepeatsTheLastValues) {
               none + none + item3 + item3 + "1.000000e+00 1.000000e+00 3.000000e+00 \n" + item3);
 }
 
+// Increments are read in single precision: ten increments of 0.1 on an
+// integer column's bound sum to 1.0000000149, which counts as 1 and is not
+// rounded inwards to the next integer.  mip: a integer in [0, 10], b binary,
+// c in [0, 0.7], a + b + c <= 4.5, max 2a + 3b + c.
+TEST(Batch, IntegerBoundsCarryingSinglePrecisionNoiseCountAsTheirIntegers) {
+    ScratchDir dir;
+    copy_fixture("mip", dir.path());
+    std::string tenth_up;
+    std::string tenth_down;
+    for (int i = 0; i < 10; ++i) {
+        tenth_up += "1 1 0.1\n";
+        tenth_down += "1 2 -0.1\n";
+    }
+    // Item 1: a in [1.0000000149, 1]; item 2: a in [0, 0.9999999851].
+    write_file(dir.file("prob_1_batch_lb.txt"), tenth_up);
+    write_file(dir.file("prob_1_batch_ub.txt"), "1 1 -9\n1 2 -8\n" + tenth_down);
+    RunResult run = run_program({dir.arg(), "1", "1", "3", "1", "1", "1", "2", "0"}, dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    // Both items at a = 1: 5.7 at (1, 1, 0.7).
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), value_lines({5.7, 5.7}));
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), value_lines({1, 1}));
+    EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")),
+              "1.000000e+00 1.000000e+00 7.000000e-01 \n1.000000e+00 1.000000e+00 7.000000e-01 \n");
+}
+
 TEST(Batch, ObjectiveIsTheFirstVector) {
     ScratchDir dir;
     copy_fixture("lp3", dir.path());

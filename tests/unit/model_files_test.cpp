@@ -293,6 +293,28 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
     }
 }
 
+TEST_F(ModelFiles, RowAndColumnCountsAtTheCapacityAreAccepted) {
+    auto lines = [](const char* line, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += line;
+        return text;
+    };
+    ModelText rows;
+    rows.rows = max_rows;
+    rows.row_bound = lines("0 1\n", max_rows);
+    load(rows);
+    EXPECT_EQ(record->m_rows, 10000);
+    EXPECT_EQ(record->m_row_ub[max_rows - 1], 1.0);
+
+    ModelText cols;
+    cols.cols = max_cols;
+    cols.col_bound = lines("0 1\n", max_cols);
+    cols.types = lines("0\n", max_cols);
+    load(cols);
+    EXPECT_EQ(record->m_cols, 10000);
+    EXPECT_EQ(record->m_col_ub[max_cols - 1], 1.0);
+}
+
 TEST_F(ModelFiles, MoreMatrixEntriesThanTheCapacityAreRefused) {
     ModelText m;
     m.rows = 1;
