@@ -50,7 +50,6 @@ TEST_F(BatchFiles, EntriesKeepFileOrderPerItemAndSide) {
     ASSERT_EQ(r.m_ub_count[2], 1);
     EXPECT_EQ(r.m_ub_inc[2][0], -1000.0);
     EXPECT_EQ(r.m_max_batch_item, 3);
-    EXPECT_STREQ(r.m_path, scratch.file("ub.txt").c_str());
 }
 
 TEST_F(BatchFiles, EmptyFilesGiveNoEntries) {

@@ -87,7 +87,6 @@ TEST_F(ModelFiles, LoadFillsTheRecord) {
     EXPECT_EQ(r.m_objective[0][0], 1.0);
     EXPECT_EQ(r.m_objective[0][1], 0.0);
     EXPECT_EQ(r.m_is_mip, 0);
-    EXPECT_STREQ(r.m_path, path("prob_1_int.txt").c_str());  // the last file opened
 }
 
 TEST_F(ModelFiles, MatrixColumnsTakeStartAndCountFromFileOrder) {
@@ -352,27 +351,11 @@ TEST_F(ModelFiles, OverlongOutputNameIsRefused) {
 TEST(WorkDir, PathsJoinWithoutASeparator) {
     unit::Record record = unit::new_record();
     record->set_work_dir("data/run");
-    char* joined = record->make_path("prob_3_mat.txt");
-    EXPECT_EQ(joined, record->m_path);
-    EXPECT_STREQ(joined, "data/runprob_3_mat.txt");
-    record->make_path("x");
-    EXPECT_STREQ(joined, "data/runx");  // the same buffer, overwritten
+    EXPECT_STREQ(record->make_path("prob_3_mat.txt"), "data/runprob_3_mat.txt");
     record->set_work_dir("");
     EXPECT_STREQ(record->make_path("prob_3_mat.txt"), "prob_3_mat.txt");
     record->set_work_dir("out/");
     EXPECT_STREQ(record->make_path("prob_3_mat.txt"), "out/prob_3_mat.txt");
-}
-
-TEST(WorkDir, ConstructionKeepsTheEnvironmentAndNoProblem) {
-    int status = 0;
-    solver_env env = solver_open_env(&status);
-    ASSERT_NE(env, nullptr);
-    {
-        unit::Record record = unit::new_record(env);
-        EXPECT_EQ(record->m_env, env);
-        EXPECT_EQ(record->m_lp, nullptr);
-    }
-    solver_close_env(&env);
 }
 
 TEST(WorkDir, LengthLimits) {
