@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "cplex_wrapper.h"
@@ -100,16 +101,33 @@ TEST_F(BatchFiles, EveryFailureHasItsMessage) {
         {"upper column above m_cols", "", "5 1 1\n", "Error in batch load, y val=5 exceeds m_cols in mode =1\n"},
         {"item 0", "1 0 1\n", "", "Error in batch file @lb.txt line 1: column and item numbers start at 1\n"},
         {"column 0", "", "1 1 1\n0 2 1\n", "Error in batch file @ub.txt line 2: column and item numbers start at 1\n"},
+        {"negative column", "", "-3 1 1\n", "Error in batch file @ub.txt line 1: column and item numbers start at 1\n"},
         {"line without increment", "1 1 1\n\n1 2\n", "",
          "Error in batch file @lb.txt line 3: column, item and increment expected\n"},
         {"line of text", "", "column item increment\n",
          "Error in batch file @ub.txt line 1: column, item and increment expected\n"},
+        {"item not a number", "1 one 1\n", "", "Error in batch file @lb.txt line 1: column, item and increment expected\n"},
+        {"item beyond 32 bits", "1 2147483648 1\n", "",
+         "Error in batch file @lb.txt line 1: column, item and increment expected\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string expected = c.message;
         if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, scratch.dir());
         EXPECT_EQ(fatal_output([&] { load(c.lower, c.upper); }), expected);
+    }
+}
+
+TEST_F(BatchFiles, DirectoryInPlaceOfAFileIsAReadError) {
+    for (const char* name : {"lb.txt", "ub.txt"}) {
+        SCOPED_TRACE(name);
+        write("lb.txt", "1 1 2\n");
+        write("ub.txt", "1 1 3\n");
+        std::remove(scratch.file(name).c_str());
+        ASSERT_TRUE(std::filesystem::create_directory(scratch.file(name)));
+        EXPECT_EQ(fatal_output([&] { record->load_batch_files("lb.txt", "ub.txt"); }),
+                  "Error reading file " + scratch.file(name) + ": Is a directory\n");
+        std::filesystem::remove(scratch.file(name));
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,7 @@ protected:
 
     std::string path(const char* name) const { return scratch.dir() + name; }
 
-    void load(const ModelText& m, int vector_mode = 0) {
+    void write(const ModelText& m) {
         const std::pair<const std::optional<std::string>*, const char*> files[] = {
             {&m.matrix, "prob_1_mat.txt"},       {&m.col_bound, "prob_1_col_bound.txt"},
             {&m.objective, "prob_1_opt.txt"},    {&m.row_bound, "prob_1_row_bound.txt"},
@@ -41,10 +42,18 @@ protected:
                 std::remove(path(name).c_str());
             }
         }
+    }
+
+    void read(const ModelText& m, int vector_mode = 0) {
         record->set_work_dir(scratch.dir().c_str());
         record->load_problem(m.rows, m.cols, "prob_1_mat.txt", "prob_1_col_bound.txt", "prob_1_opt.txt",
                              "prob_1_row_bound.txt", "prob_1_int.txt", "prob_1_result_4.txt", "prob_1_status_4.txt",
                              "prob_1_vector_4.txt", vector_mode);
+    }
+
+    void load(const ModelText& m, int vector_mode = 0) {
+        write(m);
+        read(m, vector_mode);
     }
 
     std::string load_fails(const ModelText& m) {
@@ -239,6 +248,10 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
          "Error reading matrix file @ line 3: row, column and value expected\n", "prob_1_mat.txt"},
         {"matrix line of text", [](ModelText& m) { m.matrix = "row col value\n"; },
          "Error reading matrix file @ line 1: row, column and value expected\n", "prob_1_mat.txt"},
+        {"matrix value not a number", [](ModelText& m) { m.matrix = "1 1 abc\n"; },
+         "Error reading matrix file @ line 1: row, column and value expected\n", "prob_1_mat.txt"},
+        {"matrix row beyond 32 bits", [](ModelText& m) { m.matrix = "1 1 1\n2147483648 1 1\n"; },
+         "Error reading matrix file @ line 2: row, column and value expected\n", "prob_1_mat.txt"},
         {"column bounds missing", [](ModelText& m) { m.col_bound.reset(); }, "file not found @\n",
          "prob_1_col_bound.txt"},
         {"column bound line of one token", [](ModelText& m) { m.col_bound = "0 1\n5\n0 1\n"; },
@@ -247,6 +260,8 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
          "Error in column bound file @ line 1: a lower bound without its upper bound\n", "prob_1_col_bound.txt"},
         {"column bound line of three tokens", [](ModelText& m) { m.col_bound = "0 1\n0 1\n0 1 2\n"; },
          "Error in column bound file @ line 3: a lower bound without its upper bound\n", "prob_1_col_bound.txt"},
+        {"column bound line of only a carriage return", [](ModelText& m) { m.col_bound = "0 1\n\r\n0 1\n0 1\n"; },
+         "Error in column bound file @ line 2: a lower bound without its upper bound\n", "prob_1_col_bound.txt"},
         {"blank column bound line", [](ModelText& m) { m.col_bound = "0 1\n\n0 1\n"; },
          "Error in column bound file @: no bounds for column 2\n", "prob_1_col_bound.txt"},
         {"too few column bound lines", [](ModelText& m) { m.col_bound = "0 1\n0 1\n"; },
@@ -266,9 +281,13 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
          "Error reading objective file @ line 1: objective number 2201 lies outside 1 to 2200\n", "prob_1_opt.txt"},
         {"objective number 0", [](ModelText& m) { m.objective = "1 0 1\n"; },
          "Error reading objective file @ line 1: objective number 0 lies outside 1 to 2200\n", "prob_1_opt.txt"},
+        {"negative objective number", [](ModelText& m) { m.objective = "3 -2 1\n"; },
+         "Error reading objective file @ line 1: objective number -2 lies outside 1 to 2200\n", "prob_1_opt.txt"},
         {"row bounds missing", [](ModelText& m) { m.row_bound.reset(); }, "file not found - row constraints\n", ""},
         {"row bound line of one token", [](ModelText& m) { m.row_bound = "0\n0 1\n"; },
          "Error in row bound file @ line 1: a lower bound without its upper bound\n", "prob_1_row_bound.txt"},
+        {"row bound line of only a carriage return", [](ModelText& m) { m.row_bound = "0 1\n\r\n0 1\n"; },
+         "Error in row bound file @ line 2: a lower bound without its upper bound\n", "prob_1_row_bound.txt"},
         {"too few row bound lines", [](ModelText& m) { m.row_bound = "0 1\n"; },
          "Error in row bound file @: no bounds for row 2\n", "prob_1_row_bound.txt"},
         {"too many row bound lines", [](ModelText& m) { m.row_bound = "0 1\n0 1\n0 1\n"; },
@@ -277,8 +296,13 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
         {"one type line too few", [](ModelText& m) { m.types = "0\n0\n"; }, "Error in variable type file\n", ""},
         {"one type line too many", [](ModelText& m) { m.types = "0\n0\n0\n0\n"; }, "Error in variable type file\n",
          ""},
+        {"empty type file", [](ModelText& m) { m.types = ""; }, "Error in variable type file\n", ""},
         {"row count above the capacity", [](ModelText& m) { m.rows = 10001; },
          "Error in parameters: row count 10001 lies outside 0 to 10000\n", ""},
+        {"negative row count", [](ModelText& m) { m.rows = -1; },
+         "Error in parameters: row count -1 lies outside 0 to 10000\n", ""},
+        {"column count above the capacity", [](ModelText& m) { m.cols = 10001; },
+         "Error in parameters: column count 10001 lies outside 0 to 10000\n", ""},
         {"negative column count", [](ModelText& m) { m.cols = -1; },
          "Error in parameters: column count -1 lies outside 0 to 10000\n", ""},
     };
@@ -289,6 +313,21 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
         std::string expected = c.message;
         if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, path(c.file));
         EXPECT_EQ(load_fails(m), expected);
+    }
+}
+
+// fgets reports a failed read as the end of the file: each reader checks
+// for it after its last line.
+TEST_F(ModelFiles, DirectoryInPlaceOfAFileIsAReadError) {
+    for (const char* name : {"prob_1_mat.txt", "prob_1_col_bound.txt", "prob_1_opt.txt", "prob_1_row_bound.txt",
+                             "prob_1_int.txt"}) {
+        SCOPED_TRACE(name);
+        ModelText m;
+        write(m);
+        std::remove(path(name).c_str());
+        ASSERT_TRUE(std::filesystem::create_directory(path(name)));
+        EXPECT_EQ(fatal_output([&] { read(m); }), "Error reading file " + path(name) + ": Is a directory\n");
+        std::filesystem::remove(path(name));
     }
 }
 
