@@ -459,6 +459,7 @@ TEST_P(MalformedInput, ExitStatusMessageAndOutputFiles) {
     EXPECT_EQ(run.exit_status, c.exit_status) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
     EXPECT_EQ(last_line(run.out), substitute(c.last_line, dir));
     if (c.exit_status != 0 && !c.output_before_the_message) {
+        // The start-up lines print the vector mode given (no row runs in skip mode).
         EXPECT_EQ(run.out, startup_lines(args[0], std::atoi(args[4].c_str())) + substitute(c.last_line, dir) + "\n");
     }
     if (c.before_first_solve) {
