@@ -462,6 +462,7 @@ int optimize_mip_body(SolverProblem& p) {
     settings.msg_lev = p.env->log != nullptr ? GLP_MSG_ERR : GLP_MSG_OFF;
     settings.presolve = GLP_OFF;
     settings.tm_lim = mip_time_limit_ms(*p.env);
+    p.last_mip_time_limit_ms = settings.tm_lim;
     // Branch and bound leaves another basis in GLPK.
     copy_reference_basis(p);
     inject_requested_error(p, SolverProblem::Injection::branch_and_bound);

@@ -104,6 +104,9 @@ struct SolverProblem {
 
     // Test seam (see solver_inject_glpk_error).
     enum class Injection { none, simplex, branch_and_bound } injection = Injection::none;
+    // Test seam: the time limit in milliseconds that the last branch and
+    // bound search was given (glp_iocp.tm_lim).
+    int last_mip_time_limit_ms = 0;
 };
 
 // 0 when both handles are given and the problem is loaded, else the error code.

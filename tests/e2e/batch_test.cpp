@@ -1,5 +1,7 @@
 // The batch runner: item solves on the base bounds plus each item's
 // increments, skip mode with its markings, the batch files and the limits.
+// The batch readers' failures are in tests/unit/batch_files_test.cpp (each
+// message) and tests/e2e/malformed_input_test.cpp (each whole run).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -205,6 +207,31 @@ TEST(Batch, VectorLineOfAMipItemWithoutIntegerSolutionRepeatsTheLastValues) {
               none + none + item3 + item3 + "1.000000e+00 1.000000e+00 3.000000e+00 \n" + item3);
 }
 
+// Increments are read in single precision: ten increments of 0.1 on an
+// integer column's bound sum to 1.0000000149, which counts as 1 and is not
+// rounded inwards to the next integer.  mip: a integer in [0, 10], b binary,
+// c in [0, 0.7], a + b + c <= 4.5, max 2a + 3b + c.
+TEST(Batch, IntegerBoundsCarryingSinglePrecisionNoiseCountAsTheirIntegers) {
+    ScratchDir dir;
+    copy_fixture("mip", dir.path());
+    std::string tenth_up;
+    std::string tenth_down;
+    for (int i = 0; i < 10; ++i) {
+        tenth_up += "1 1 0.1\n";
+        tenth_down += "1 2 -0.1\n";
+    }
+    // Item 1: a in [1.0000000149, 1]; item 2: a in [0, 0.9999999851].
+    write_file(dir.file("prob_1_batch_lb.txt"), tenth_up);
+    write_file(dir.file("prob_1_batch_ub.txt"), "1 1 -9\n1 2 -8\n" + tenth_down);
+    RunResult run = run_program({dir.arg(), "1", "1", "3", "1", "1", "1", "2", "0"}, dir.path());
+    EXPECT_EQ(run.exit_status, 0);
+    // Both items at a = 1: 5.7 at (1, 1, 0.7).
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), value_lines({5.7, 5.7}));
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), value_lines({1, 1}));
+    EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")),
+              "1.000000e+00 1.000000e+00 7.000000e-01 \n1.000000e+00 1.000000e+00 7.000000e-01 \n");
+}
+
 TEST(Batch, ObjectiveIsTheFirstVector) {
     ScratchDir dir;
     copy_fixture("lp3", dir.path());
@@ -254,58 +281,6 @@ TEST(BatchFiles, LastItemIsAccepted) {
     EXPECT_EQ(read_file(dir.file("prob_1_result_34999.txt")), "2.000000e+01\n1.900000e+01\n");
 }
 
-TEST(BatchFiles, EveryReaderFailureEndsTheRunWithItsMessage) {
-    struct Case {
-        const char* name;
-        const char* lb;  // null: the file is missing
-        const char* ub;
-        std::string message;  // before the path is known: "<lb>" and "<ub>" stand for it
-    };
-    std::string hundred_and_one;
-    for (int i = 0; i < 101; ++i) hundred_and_one += "2 1 -0.01\n";
-    const Case cases[] = {
-        {"lower-bound file missing", nullptr, "", "file not found - batch_constraints\n"},
-        {"upper-bound file missing", "3 3 1\n", nullptr, "file not found - batch_constraints\n"},
-        {"item beyond the capacity, lower side", "3 35001 1\n", "", "Error in batch load, batch size in mode=0\n"},
-        {"item beyond the capacity, upper side", "", "1 1 -4\n2 35001 1\n",
-         "Error in batch load, batch size in mode=1\n"},
-        {"column beyond the column count", "", "4 1 1\n", "Error in batch load, y val=4 exceeds m_cols in mode =1\n"},
-        {"item and column both beyond: the item is reported", "4 35001 1\n", "",
-         "Error in batch load, batch size in mode=0\n"},
-        {"101 increments of one item, lower side", hundred_and_one.c_str(), "",
-         "Error in batch load, exceeds batch_update_size in mode =0\n"},
-        {"101 increments of one item, upper side", "", hundred_and_one.c_str(),
-         "Error in batch load, exceeds batch_update_size mode=1\n"},
-        {"item 0", "3 0 1\n", "", "Error in batch file <lb> line 1: column and item numbers start at 1\n"},
-        {"column 0", "", "1 1 -4\n0 2 1\n", "Error in batch file <ub> line 2: column and item numbers start at 1\n"},
-        {"line without its increment", "3 3 1\n\n3 4\n", "",
-         "Error in batch file <lb> line 3: column, item and increment expected\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDir dir;
-        copy_fixture("lp3", dir.path());
-        std::filesystem::remove(dir.file("prob_1_batch_lb.txt"));
-        std::filesystem::remove(dir.file("prob_1_batch_ub.txt"));
-        if (c.lb != nullptr) write_file(dir.file("prob_1_batch_lb.txt"), c.lb);
-        if (c.ub != nullptr) write_file(dir.file("prob_1_batch_ub.txt"), c.ub);
-        write_file(dir.file("prob_1_result_1.txt"), "earlier\n");
-        write_file(dir.file("prob_1_status_1.txt"), "earlier\n");
-        std::string message = c.message;
-        for (const char* side : {"lb", "ub"}) {
-            std::string mark = std::string("<") + side + ">";
-            if (auto at = message.find(mark); at != std::string::npos) {
-                message.replace(at, mark.size(), dir.arg() + "prob_1_batch_" + side + ".txt");
-            }
-        }
-        RunResult run = batch(dir, "2", 1, 3, 0);
-        EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.out, startup_lines(dir.arg(), 0) + message);
-        EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "earlier\n");
-        EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "earlier\n");
-    }
-}
-
 TEST(Batch, RangeOutsideTheItemsIsRefusedBeforeAnySolve) {
     struct Case {
         int start;
@@ -323,10 +298,15 @@ TEST(Batch, RangeOutsideTheItemsIsRefusedBeforeAnySolve) {
         for (int skip : {0, 1}) {
             ScratchDir dir;
             copy_fixture("lp3", dir.path());
-            RunResult run = batch(dir, "2", c.start, c.count, skip);
+            const std::vector<std::string> outputs = {"prob_1_result_" + std::to_string(c.start) + ".txt",
+                                                      "prob_1_status_" + std::to_string(c.start) + ".txt",
+                                                      "prob_1_vector_" + std::to_string(c.start) + ".txt"};
+            for (const std::string& name : outputs) write_file(dir.file(name), "earlier\n");
+            RunResult run = batch(dir, "2", c.start, c.count, skip, "1");
             EXPECT_EQ(run.exit_status, 1);
-            EXPECT_EQ(run.out, startup_lines(dir.arg(), skip) + c.message);
-            EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_result_" + std::to_string(c.start) + ".txt")));
+            EXPECT_EQ(run.out, startup_lines(dir.arg(), 1) + c.message);
+            for (const std::string& name : outputs) EXPECT_EQ(read_file(dir.file(name)), "earlier\n") << name;
+            expect_no_temporary_files(dir.path());
         }
     }
 }

@@ -6,12 +6,14 @@
 // at the 1,023-character limit.
 //
 // Every row gives the exit status (0 only for a finished run) and the exact
-// last line of standard output; a finished run must have rewritten the
-// result and status files with the given lines, a failed one must have left
-// the stale files found before the run untouched; no run leaves a temporary
-// ".part" file.
+// last line of standard output; a failed run prints nothing but the start-up
+// lines before that line unless its row says otherwise.  A finished run must
+// have rewritten the result and status files with the given lines, a failed
+// one must have left the stale result, status and vector files found before
+// the run untouched; no run leaves a temporary ".part" file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -60,8 +62,9 @@ std::string to_crlf(const std::string& text) {
     return out;
 }
 
-const std::vector<std::string> sweep = {"{dir}", "1", "2", "3", "0", "0"};
-const std::vector<std::string> batch = {"{dir}", "1", "2", "3", "0", "1", "1", "2", "0"};
+// Vector mode 1: a run writes a vector file, which a failed run must leave as it was.
+const std::vector<std::string> sweep = {"{dir}", "1", "2", "3", "1", "0"};
+const std::vector<std::string> batch = {"{dir}", "1", "2", "3", "1", "1", "1", "2", "0"};
 
 const std::string ten = "1.000000e+01\n";
 const std::string one = "1.000000e+00\n";
@@ -151,6 +154,14 @@ std::vector<Case> cases() {
                 "Error in column bound file {dir}prob_1_col_bound.txt line 2: a lower bound without its upper bound"));
     add(failing("RowBoundLineWithoutUpperBound", with("row_bound", "0\n-1000 10\n"), sweep,
                 "Error in row bound file {dir}prob_1_row_bound.txt line 1: a lower bound without its upper bound"));
+    add(failing("ColumnBoundLineOfThreeTokens", with("col_bound", "0 4\n0 1000\n0 1000 7\n"), sweep,
+                "Error in column bound file {dir}prob_1_col_bound.txt line 3: a lower bound without its upper bound"));
+    add(failing("ColumnBoundsSeparatedByATab", with("col_bound", "0 4\n0\t1000\n0 1000\n"), sweep,
+                "Error in column bound file {dir}prob_1_col_bound.txt line 2: a lower bound without its upper bound"));
+    add(failing("ColumnBoundFileOneLineShort", with("col_bound", "0 4\n0 1000\n"), sweep,
+                "Error in column bound file {dir}prob_1_col_bound.txt: no bounds for column 3"));
+    add(failing("RowBoundFileOneLineShort", with("row_bound", "0 0\n"), sweep,
+                "Error in row bound file {dir}prob_1_row_bound.txt: no bounds for row 2"));
     add(failing("BatchLineWithoutIncrement", with("batch_lb", "1 1\n"), batch,
                 "Error in batch file {dir}prob_1_batch_lb.txt line 1: column, item and increment expected"));
     add(failing("TypeFileCutShort", with("int", "0\n0\n"), sweep, "Error in variable type file"));
@@ -263,8 +274,6 @@ std::vector<Case> cases() {
                 "Error in batch file {dir}prob_1_batch_lb.txt line 1: column and item numbers start at 1"));
     add(failing("BatchColumnNegative", with("batch_ub", "-3 1 1\n"), batch,
                 "Error in batch file {dir}prob_1_batch_ub.txt line 1: column and item numbers start at 1"));
-    add(failing("BatchStartZero", unchanged, {"{dir}", "1", "2", "3", "0", "1", "0", "1", "0"},
-                "Error in batch range: items 0 to 0 lie outside 1 to 35000"));
     add(failing("RowCountArgumentNegative", unchanged, {"{dir}", "1", "-1", "3", "0", "0"},
                 "Error in parameters: row count -1 lies outside 0 to 10000"));
 
@@ -280,18 +289,20 @@ std::vector<Case> cases() {
                 "Error reading objective file {dir}prob_1_opt.txt line 1: column 4 lies outside 1 to 3"));
     add(failing("BatchItemPastCapacity", with("batch_lb", "1 35001 1\n"), batch,
                 "Error in batch load, batch size in mode=0"));
+    add(failing("UpperItemPastCapacity", with("batch_ub", "1 2 -2\n1 35001 1\n"), batch,
+                "Error in batch load, batch size in mode=1"));
     add(failing("BatchColumnPastColumns", with("batch_ub", "4 1 1\n"), batch,
                 "Error in batch load, y val=4 exceeds m_cols in mode =1"));
     add(failing("LowerIncrementsPastCapacity", with("batch_lb", repeat("1 1 0\n", 101)), batch,
                 "Error in batch load, exceeds batch_update_size in mode =0"));
     add(failing("UpperIncrementsPastCapacity", with("batch_ub", repeat("1 1 0\n", 101)), batch,
                 "Error in batch load, exceeds batch_update_size mode=1"));
-    add(failing("BatchRangePastCapacity", unchanged, {"{dir}", "1", "2", "3", "0", "1", "35000", "2", "0"},
-                "Error in batch range: items 35000 to 35001 lie outside 1 to 35000"));
     add(failing("ColumnCountArgumentPastCapacity", unchanged, {"{dir}", "1", "2", "10001", "0", "0"},
                 "Error in parameters: column count 10001 lies outside 0 to 10000"));
     add(failing("MoreBoundLinesThanColumns", with("col_bound", "0 4\n0 1000\n0 1000\n0 1\n"), sweep,
                 "Error in column bound file {dir}prob_1_col_bound.txt line 4: bounds beyond the 3 columns"));
+    add(failing("MoreBoundLinesThanRows", with("row_bound", "0 0\n-1000 10\n0 1\n"), sweep,
+                "Error in row bound file {dir}prob_1_row_bound.txt line 3: bounds beyond the 2 rows"));
     add(failing("MoreTypeLinesThanColumns", with("int", "0\n0\n0\n0\n"), sweep, "Error in variable type file"));
 
     // Empty, missing and unreadable files; directories in place of files.
@@ -393,6 +404,11 @@ std::vector<Case> cases() {
                                 "characters");
         too_long.work_dir_length = 1004;
         add(too_long);
+        // The first file read: 1,010 + 14 = 1,024.
+        Case matrix = failing("MatrixPathOneCharacterTooLong", unchanged, sweep,
+                              "Error: path of prob_1_mat.txt in the working directory is longer than 1023 characters");
+        matrix.work_dir_length = 1010;
+        add(matrix);
         // Output names grow with the batch start: prob_1_result_100.txt has
         // 21 characters, one too many, and is found before the first solve.
         Case output = failing("OutputPathOneCharacterTooLong", unchanged,
@@ -447,8 +463,10 @@ TEST_P(MalformedInput, ExitStatusMessageAndOutputFiles) {
     for (const auto& [part, text] : model) write_file(fs::path(dir) / (c.prefix + "prob_1_" + part + ".txt"), text);
     const fs::path result = fs::path(dir) / (c.prefix + "prob_1_result_" + c.start + ".txt");
     const fs::path status = fs::path(dir) / (c.prefix + "prob_1_status_" + c.start + ".txt");
+    const fs::path vector = fs::path(dir) / (c.prefix + "prob_1_vector_" + c.start + ".txt");
     write_file(result, "stale result\n");
     write_file(status, "stale status\n");
+    write_file(vector, "stale vector\n");
     if (c.needs_non_root) hand_to_unprivileged_user(scratch.path());
     if (c.prepare) c.prepare(dir);
 
@@ -458,6 +476,10 @@ TEST_P(MalformedInput, ExitStatusMessageAndOutputFiles) {
 
     EXPECT_EQ(run.exit_status, c.exit_status) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
     EXPECT_EQ(last_line(run.out), substitute(c.last_line, dir));
+    if (c.exit_status != 0) {
+        // The start-up lines print the vector mode given (no row runs in skip mode).
+        EXPECT_EQ(run.out, startup_lines(args[0], std::atoi(args[4].c_str())) + substitute(c.last_line, dir) + "\n");
+    }
     if (c.before_first_solve) {
         EXPECT_EQ(run.out.find("CPXgetstat"), std::string::npos);
     }
@@ -468,6 +490,7 @@ TEST_P(MalformedInput, ExitStatusMessageAndOutputFiles) {
     } else {
         EXPECT_EQ(read_file(result), "stale result\n");
         EXPECT_EQ(read_file(status), "stale status\n");
+        EXPECT_EQ(read_file(vector), "stale vector\n");
     }
     for (const auto& entry : fs::directory_iterator(dir)) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
@@ -511,24 +534,18 @@ RunResult run_fuzz_input(const std::string& name, const ScratchDir& dir) {
 }
 
 // One coefficient of 1.2e10 in e_coli_core (its matrix then spans eleven
-// orders of magnitude) and one integer column: without scaling, GLPK's
-// branch and bound aborted the process on a failed internal assertion.
-TEST(BadlyScaledModel, BatchOfMipsFinishes) {
-    ScratchDir dir;
-    RunResult run = run_fuzz_input("badly_scaled_mip", dir);
-    EXPECT_EQ(run.exit_status, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
-    EXPECT_EQ(last_line(run.out), "END: BATCH 1");
-    EXPECT_EQ(read_values(dir.file("prob_1_status_1.txt")).size(), 8u);
-}
-
-// The same coefficient kept GLPK's primal simplex from ever finishing the
-// first LP of the run.
-TEST(BadlyScaledModel, LpSolveFinishes) {
-    ScratchDir dir;
-    RunResult run = run_fuzz_input("badly_scaled_coefficient", dir);
-    EXPECT_EQ(run.exit_status, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
-    EXPECT_EQ(last_line(run.out), "END: BATCH 1");
-    EXPECT_EQ(read_values(dir.file("prob_1_status_1.txt")).size(), 8u);
+// orders of magnitude): without scaling, GLPK's branch and bound aborted the
+// process on a failed internal assertion once a column was integer, and its
+// primal simplex never finished the first LP of the run.
+TEST(BadlyScaledModel, BatchFinishes) {
+    for (const char* input : {"badly_scaled_mip", "badly_scaled_coefficient"}) {
+        SCOPED_TRACE(input);
+        ScratchDir dir;
+        RunResult run = run_fuzz_input(input, dir);
+        EXPECT_EQ(run.exit_status, 0) << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+        EXPECT_EQ(last_line(run.out), "END: BATCH 1");
+        EXPECT_EQ(read_values(dir.file("prob_1_status_1.txt")).size(), 8u);
+    }
 }
 
 // A matrix that spans more than 1e10 is scaled, and GLPK's scaling of one

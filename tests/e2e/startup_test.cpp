@@ -65,36 +65,42 @@ TEST(CommandLine, SkipFlagForcesVectorModeOne) {
     }
 }
 
-TEST(CommandLine, BatchFlagZeroIgnoresTheBatchArguments) {
-    ScratchDir dir;
-    copy_fixture("lp3", dir.path());
-    RunResult run = run_program({dir.arg(), "1", "2", "3", "2", "0", "5", "3", "1"}, dir.path());
-    EXPECT_EQ(run.exit_status, 0);
-    // No skip flag either: the vector mode stays as given, and mode 2 on
-    // continuous columns writes empty lines.
-    EXPECT_EQ(run.out, startup_lines(dir.arg(), 2) + lp3_sweep_output);
-    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), "2.000000e+01\n6.000000e+00\n");
-    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "1.000000e+00\n1.000000e+00\n");
-    EXPECT_EQ(read_file(dir.file("prob_1_vector_1.txt")), "\n\n");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_result_5.txt")));
-}
-
-TEST(CommandLine, BatchFlagOtherThanOneRunsTheSweepUnderTheBatchStart) {
-    for (const char* flag : {"2", "-1"}) {
-        SCOPED_TRACE(std::string("batch flag ") + flag);
+// Only batch flag 1 runs the batch: any other flag runs the sweep, and the
+// batch files are not read (here there are none).
+TEST(CommandLine, BatchFlagOtherThanOneRunsTheSweep) {
+    struct Case {
+        const char* flag;
+        const char* vector_mode;
+        int printed_mode;
+        const char* start;  // in the output names
+        const char* other_start;
+        const char* vectors;
+    };
+    const Case cases[] = {
+        // Flag 0 ignores the batch arguments, the skip flag too: the vector
+        // mode stays as given, and mode 2 on continuous columns writes empty lines.
+        {"0", "2", 2, "1", "5", "\n\n"},
+        // Any other flag runs the sweep under the batch start, its skip flag
+        // forcing vector mode 1.
+        {"2", "0", 1, "5", "1", "4.000000e+00 4.000000e+00 0.000000e+00 \n0.000000e+00 0.000000e+00 6.000000e+00 \n"},
+        {"-1", "0", 1, "5", "1", "4.000000e+00 4.000000e+00 0.000000e+00 \n0.000000e+00 0.000000e+00 6.000000e+00 \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("batch flag ") + c.flag);
         ScratchDir dir;
         copy_fixture("lp3", dir.path());
-        // Reading a batch file would end the run: there are none.
         std::filesystem::remove(dir.file("prob_1_batch_lb.txt"));
         std::filesystem::remove(dir.file("prob_1_batch_ub.txt"));
-        RunResult run = run_program({dir.arg(), "1", "2", "3", "0", flag, "5", "3", "1"}, dir.path());
+        RunResult run = run_program({dir.arg(), "1", "2", "3", c.vector_mode, c.flag, "5", "3", "1"}, dir.path());
         EXPECT_EQ(run.exit_status, 0);
-        EXPECT_EQ(run.out, startup_lines(dir.arg(), 1) + lp3_sweep_output);
-        EXPECT_EQ(read_file(dir.file("prob_1_result_5.txt")), "2.000000e+01\n6.000000e+00\n");
-        EXPECT_EQ(read_file(dir.file("prob_1_status_5.txt")), "1.000000e+00\n1.000000e+00\n");
-        EXPECT_EQ(read_file(dir.file("prob_1_vector_5.txt")),
-                  "4.000000e+00 4.000000e+00 0.000000e+00 \n0.000000e+00 0.000000e+00 6.000000e+00 \n");
-        EXPECT_FALSE(std::filesystem::exists(dir.file("prob_1_result_1.txt")));
+        EXPECT_EQ(run.out, startup_lines(dir.arg(), c.printed_mode) + lp3_sweep_output);
+        auto name = [](const char* kind, const char* start) {
+            return std::string("prob_1_") + kind + "_" + start + ".txt";
+        };
+        EXPECT_EQ(read_file(dir.file(name("result", c.start))), "2.000000e+01\n6.000000e+00\n");
+        EXPECT_EQ(read_file(dir.file(name("status", c.start))), "1.000000e+00\n1.000000e+00\n");
+        EXPECT_EQ(read_file(dir.file(name("vector", c.start))), c.vectors);
+        EXPECT_FALSE(std::filesystem::exists(dir.file(name("result", c.other_start))));
     }
 }
 

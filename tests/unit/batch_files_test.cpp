@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "cplex_wrapper.h"
@@ -50,7 +51,6 @@ TEST_F(BatchFiles, EntriesKeepFileOrderPerItemAndSide) {
     ASSERT_EQ(r.m_ub_count[2], 1);
     EXPECT_EQ(r.m_ub_inc[2][0], -1000.0);
     EXPECT_EQ(r.m_max_batch_item, 3);
-    EXPECT_STREQ(r.m_path, scratch.file("ub.txt").c_str());
 }
 
 TEST_F(BatchFiles, EmptyFilesGiveNoEntries) {
@@ -101,6 +101,7 @@ TEST_F(BatchFiles, EveryFailureHasItsMessage) {
         {"upper column above m_cols", "", "5 1 1\n", "Error in batch load, y val=5 exceeds m_cols in mode =1\n"},
         {"item 0", "1 0 1\n", "", "Error in batch file @lb.txt line 1: column and item numbers start at 1\n"},
         {"column 0", "", "1 1 1\n0 2 1\n", "Error in batch file @ub.txt line 2: column and item numbers start at 1\n"},
+        {"negative column", "", "-3 1 1\n", "Error in batch file @ub.txt line 1: column and item numbers start at 1\n"},
         {"line without increment", "1 1 1\n\n1 2\n", "",
          "Error in batch file @lb.txt line 3: column, item and increment expected\n"},
         {"line of text", "", "column item increment\n",
@@ -108,12 +109,28 @@ TEST_F(BatchFiles, EveryFailureHasItsMessage) {
         {"increment not a number", "1 1 1\n2 2 nan\n", "", "Error in batch file @lb.txt line 2: the increment is not a number\n"},
         {"infinite increments of an item on one column that cancel", "", "2 3 inf\n1 3 -inf\n2 4 -inf\n2 3 -inf\n",
          "Error in batch file @ub.txt line 4: item 3's upper bound of column 2 adds up to infinity minus infinity\n"},
+        {"item not a number", "1 one 1\n", "", "Error in batch file @lb.txt line 1: column, item and increment expected\n"},
+        {"item beyond 32 bits", "1 2147483648 1\n", "",
+         "Error in batch file @lb.txt line 1: column, item and increment expected\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string expected = c.message;
         if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, scratch.dir());
         EXPECT_EQ(fatal_output([&] { load(c.lower, c.upper); }), expected);
+    }
+}
+
+TEST_F(BatchFiles, DirectoryInPlaceOfAFileIsAReadError) {
+    for (const char* name : {"lb.txt", "ub.txt"}) {
+        SCOPED_TRACE(name);
+        write("lb.txt", "1 1 2\n");
+        write("ub.txt", "1 1 3\n");
+        std::remove(scratch.file(name).c_str());
+        ASSERT_TRUE(std::filesystem::create_directory(scratch.file(name)));
+        EXPECT_EQ(fatal_output([&] { record->load_batch_files("lb.txt", "ub.txt"); }),
+                  "Error reading file " + scratch.file(name) + ": Is a directory\n");
+        std::filesystem::remove(scratch.file(name));
     }
 }
 

@@ -142,6 +142,8 @@ protected:
     void search_with_short_limit() {
         ASSERT_EQ(solver_set_real_param(env_, solver_param_mip_time_limit, short_limit), 0);
         ASSERT_EQ(solver_optimize_mip(env_, problem_), 0);
+        // GLPK counts its limit in milliseconds.
+        ASSERT_EQ(problem_->last_mip_time_limit_ms, 100);
     }
 
     // Fails unless x is a binary vector that meets every row.
@@ -233,7 +235,7 @@ TEST_F(MipTimeLimit, DriverRecords108AsNoSolution) {
 }
 
 // The program's own setting replaces whatever limit stood before, at every
-// MIP solve.
+// MIP solve: GLPK's search runs for at most 180,000 ms.
 TEST_F(MipTimeLimit, DriverSolveSetsTheLimitTo180SecondsFirst) {
     load(easy());
     ASSERT_EQ(solver_set_real_param(env_, solver_param_mip_time_limit, short_limit), 0);
@@ -242,20 +244,9 @@ TEST_F(MipTimeLimit, DriverSolveSetsTheLimitTo180SecondsFirst) {
     ::testing::internal::CaptureStdout();
     double objective = solve_mip(env_, problem_, x.data(), &status, mip_.cols);
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(env_->mip_time_limit, 180.0);
+    EXPECT_EQ(problem_->last_mip_time_limit_ms, 180000);
     EXPECT_EQ(status, solver_stat_mip_optimal);
     EXPECT_EQ(objective, 1.0);
-}
-
-TEST(RecordedMipStatus, OnlyOptimalStatusesBecomeOne) {
-    struct Case {
-        int solver_status;
-        int recorded;
-    };
-    const Case cases[] = {{101, 1}, {102, 1}, {107, 107}, {108, 108}, {103, 103}, {0, 0}, {1, 1}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(recorded_mip_status(c.solver_status), c.recorded) << "status " << c.solver_status;
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -28,7 +29,7 @@ protected:
 
     std::string path(const char* name) const { return scratch.dir() + name; }
 
-    void load(const ModelText& m, int vector_mode = 0) {
+    void write(const ModelText& m) {
         const std::pair<const std::optional<std::string>*, const char*> files[] = {
             {&m.matrix, "prob_1_mat.txt"},       {&m.col_bound, "prob_1_col_bound.txt"},
             {&m.objective, "prob_1_opt.txt"},    {&m.row_bound, "prob_1_row_bound.txt"},
@@ -41,10 +42,18 @@ protected:
                 std::remove(path(name).c_str());
             }
         }
+    }
+
+    void read(const ModelText& m, int vector_mode = 0) {
         record->set_work_dir(scratch.dir().c_str());
         record->load_problem(m.rows, m.cols, "prob_1_mat.txt", "prob_1_col_bound.txt", "prob_1_opt.txt",
                              "prob_1_row_bound.txt", "prob_1_int.txt", "prob_1_result_4.txt", "prob_1_status_4.txt",
                              "prob_1_vector_4.txt", vector_mode);
+    }
+
+    void load(const ModelText& m, int vector_mode = 0) {
+        write(m);
+        read(m, vector_mode);
     }
 
     std::string load_fails(const ModelText& m) {
@@ -87,7 +96,6 @@ TEST_F(ModelFiles, LoadFillsTheRecord) {
     EXPECT_EQ(r.m_objective[0][0], 1.0);
     EXPECT_EQ(r.m_objective[0][1], 0.0);
     EXPECT_EQ(r.m_is_mip, 0);
-    EXPECT_STREQ(r.m_path, path("prob_1_int.txt").c_str());  // the last file opened
 }
 
 TEST_F(ModelFiles, MatrixColumnsTakeStartAndCountFromFileOrder) {
@@ -240,6 +248,10 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
          "Error reading matrix file @ line 3: row, column and value expected\n", "prob_1_mat.txt"},
         {"matrix line of text", [](ModelText& m) { m.matrix = "row col value\n"; },
          "Error reading matrix file @ line 1: row, column and value expected\n", "prob_1_mat.txt"},
+        {"matrix value not a number", [](ModelText& m) { m.matrix = "1 1 abc\n"; },
+         "Error reading matrix file @ line 1: row, column and value expected\n", "prob_1_mat.txt"},
+        {"matrix row beyond 32 bits", [](ModelText& m) { m.matrix = "1 1 1\n2147483648 1 1\n"; },
+         "Error reading matrix file @ line 2: row, column and value expected\n", "prob_1_mat.txt"},
         {"column bounds missing", [](ModelText& m) { m.col_bound.reset(); }, "file not found @\n",
          "prob_1_col_bound.txt"},
         {"column bound line of one token", [](ModelText& m) { m.col_bound = "0 1\n5\n0 1\n"; },
@@ -248,6 +260,8 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
          "Error in column bound file @ line 1: a lower bound without its upper bound\n", "prob_1_col_bound.txt"},
         {"column bound line of three tokens", [](ModelText& m) { m.col_bound = "0 1\n0 1\n0 1 2\n"; },
          "Error in column bound file @ line 3: a lower bound without its upper bound\n", "prob_1_col_bound.txt"},
+        {"column bound line of only a carriage return", [](ModelText& m) { m.col_bound = "0 1\n\r\n0 1\n0 1\n"; },
+         "Error in column bound file @ line 2: a lower bound without its upper bound\n", "prob_1_col_bound.txt"},
         {"blank column bound line", [](ModelText& m) { m.col_bound = "0 1\n\n0 1\n"; },
          "Error in column bound file @: no bounds for column 2\n", "prob_1_col_bound.txt"},
         {"too few column bound lines", [](ModelText& m) { m.col_bound = "0 1\n0 1\n"; },
@@ -267,9 +281,13 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
          "Error reading objective file @ line 1: objective number 2201 lies outside 1 to 2200\n", "prob_1_opt.txt"},
         {"objective number 0", [](ModelText& m) { m.objective = "1 0 1\n"; },
          "Error reading objective file @ line 1: objective number 0 lies outside 1 to 2200\n", "prob_1_opt.txt"},
+        {"negative objective number", [](ModelText& m) { m.objective = "3 -2 1\n"; },
+         "Error reading objective file @ line 1: objective number -2 lies outside 1 to 2200\n", "prob_1_opt.txt"},
         {"row bounds missing", [](ModelText& m) { m.row_bound.reset(); }, "file not found - row constraints\n", ""},
         {"row bound line of one token", [](ModelText& m) { m.row_bound = "0\n0 1\n"; },
          "Error in row bound file @ line 1: a lower bound without its upper bound\n", "prob_1_row_bound.txt"},
+        {"row bound line of only a carriage return", [](ModelText& m) { m.row_bound = "0 1\n\r\n0 1\n"; },
+         "Error in row bound file @ line 2: a lower bound without its upper bound\n", "prob_1_row_bound.txt"},
         {"too few row bound lines", [](ModelText& m) { m.row_bound = "0 1\n"; },
          "Error in row bound file @: no bounds for row 2\n", "prob_1_row_bound.txt"},
         {"too many row bound lines", [](ModelText& m) { m.row_bound = "0 1\n0 1\n0 1\n"; },
@@ -278,8 +296,13 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
         {"one type line too few", [](ModelText& m) { m.types = "0\n0\n"; }, "Error in variable type file\n", ""},
         {"one type line too many", [](ModelText& m) { m.types = "0\n0\n0\n0\n"; }, "Error in variable type file\n",
          ""},
+        {"empty type file", [](ModelText& m) { m.types = ""; }, "Error in variable type file\n", ""},
         {"row count above the capacity", [](ModelText& m) { m.rows = 10001; },
          "Error in parameters: row count 10001 lies outside 0 to 10000\n", ""},
+        {"negative row count", [](ModelText& m) { m.rows = -1; },
+         "Error in parameters: row count -1 lies outside 0 to 10000\n", ""},
+        {"column count above the capacity", [](ModelText& m) { m.cols = 10001; },
+         "Error in parameters: column count 10001 lies outside 0 to 10000\n", ""},
         {"negative column count", [](ModelText& m) { m.cols = -1; },
          "Error in parameters: column count -1 lies outside 0 to 10000\n", ""},
     };
@@ -291,6 +314,43 @@ TEST_F(ModelFiles, EveryFailureHasItsMessage) {
         if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, path(c.file));
         EXPECT_EQ(load_fails(m), expected);
     }
+}
+
+// fgets reports a failed read as the end of the file: each reader checks
+// for it after its last line.
+TEST_F(ModelFiles, DirectoryInPlaceOfAFileIsAReadError) {
+    for (const char* name : {"prob_1_mat.txt", "prob_1_col_bound.txt", "prob_1_opt.txt", "prob_1_row_bound.txt",
+                             "prob_1_int.txt"}) {
+        SCOPED_TRACE(name);
+        ModelText m;
+        write(m);
+        std::remove(path(name).c_str());
+        ASSERT_TRUE(std::filesystem::create_directory(path(name)));
+        EXPECT_EQ(fatal_output([&] { read(m); }), "Error reading file " + path(name) + ": Is a directory\n");
+        std::filesystem::remove(path(name));
+    }
+}
+
+TEST_F(ModelFiles, RowAndColumnCountsAtTheCapacityAreAccepted) {
+    auto lines = [](const char* line, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += line;
+        return text;
+    };
+    ModelText rows;
+    rows.rows = max_rows;
+    rows.row_bound = lines("0 1\n", max_rows);
+    load(rows);
+    EXPECT_EQ(record->m_rows, 10000);
+    EXPECT_EQ(record->m_row_ub[max_rows - 1], 1.0);
+
+    ModelText cols;
+    cols.cols = max_cols;
+    cols.col_bound = lines("0 1\n", max_cols);
+    cols.types = lines("0\n", max_cols);
+    load(cols);
+    EXPECT_EQ(record->m_cols, 10000);
+    EXPECT_EQ(record->m_col_ub[max_cols - 1], 1.0);
 }
 
 TEST_F(ModelFiles, MoreMatrixEntriesThanTheCapacityAreRefused) {
@@ -330,27 +390,11 @@ TEST_F(ModelFiles, OverlongOutputNameIsRefused) {
 TEST(WorkDir, PathsJoinWithoutASeparator) {
     unit::Record record = unit::new_record();
     record->set_work_dir("data/run");
-    char* joined = record->make_path("prob_3_mat.txt");
-    EXPECT_EQ(joined, record->m_path);
-    EXPECT_STREQ(joined, "data/runprob_3_mat.txt");
-    record->make_path("x");
-    EXPECT_STREQ(joined, "data/runx");  // the same buffer, overwritten
+    EXPECT_STREQ(record->make_path("prob_3_mat.txt"), "data/runprob_3_mat.txt");
     record->set_work_dir("");
     EXPECT_STREQ(record->make_path("prob_3_mat.txt"), "prob_3_mat.txt");
     record->set_work_dir("out/");
     EXPECT_STREQ(record->make_path("prob_3_mat.txt"), "out/prob_3_mat.txt");
-}
-
-TEST(WorkDir, ConstructionKeepsTheEnvironmentAndNoProblem) {
-    int status = 0;
-    solver_env env = solver_open_env(&status);
-    ASSERT_NE(env, nullptr);
-    {
-        unit::Record record = unit::new_record(env);
-        EXPECT_EQ(record->m_env, env);
-        EXPECT_EQ(record->m_lp, nullptr);
-    }
-    solver_close_env(&env);
 }
 
 TEST(WorkDir, LengthLimits) {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -65,9 +66,12 @@ protected:
         return out;
     }
 
+    // The line a refused load prints: the code with its one-line text.
     static std::string populate_message(int code) {
         char text[1024] = {};
-        solver_error_text(nullptr, code, text);
+        EXPECT_NE(solver_error_text(nullptr, code, text), nullptr) << "code " << code;
+        EXPECT_NE(text[0], '\0') << "code " << code;
+        EXPECT_EQ(std::strchr(text, '\n'), nullptr) << "code " << code;
         return "Could not populate LP. status = " + std::to_string(code) + ", error = " + text + " \n";
     }
 };

@@ -23,21 +23,37 @@ protected:
     const int cols[2] = {0, 1};
 };
 
-TEST_F(ProblemChanges, BoundsMoveLowerSideFirst) {
+// New bounds replace the old ones in full, also where the new interval lies
+// wholly above or below the old one: each step's corners are the optima of
+// max x0 - x1 and max x1 - x0.
+TEST_F(ProblemChanges, NewBoundsTakeHoldWhereverTheOldOnesLay) {
     solver_problem p = problem();
+    struct Step {
+        double lower[2];
+        double upper[2];
+    };
+    const Step steps[] = {
+        {{0, 0}, {1, 1}},
+        {{2, 1}, {3, 1}},        // x0 from [0, 1] up to [2, 3]
+        {{0, 0.25}, {1, 0.5}},  // x0 back below its old lower bound, x1 below its old one
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "x0 in [" << step.lower[0] << ", " << step.upper[0] << "]");
+        ASSERT_EQ(quiet_output([&] { change_column_bounds(env, p, 2, cols, step.lower, step.upper); }), "");
+        double objective = 0.0;
+        double x[2] = {};
+        ASSERT_EQ(set_objective(p, {1, -1}), 0);
+        ASSERT_EQ(solve_lp(p, &objective, x), solver_stat_optimal);
+        EXPECT_NEAR(x[0], step.upper[0], 1e-9);
+        EXPECT_NEAR(x[1], step.lower[1], 1e-9);
+        ASSERT_EQ(set_objective(p, {-1, 1}), 0);
+        ASSERT_EQ(solve_lp(p, &objective, x), solver_stat_optimal);
+        EXPECT_NEAR(x[0], step.lower[0], 1e-9);
+        EXPECT_NEAR(x[1], step.upper[1], 1e-9);
+    }
+    // An empty change is no failure.
     const double lower[] = {0, 0};
     const double upper[] = {1, 1};
-    ASSERT_EQ(quiet_output([&] { change_column_bounds(env, p, 2, cols, lower, upper); }), "");
-    // New lower bounds above the upper bounds in place: taken, then the upper side follows.
-    const double new_lower[] = {2, 1};
-    const double new_upper[] = {3, 1};
-    ASSERT_EQ(quiet_output([&] { change_column_bounds(env, p, 2, cols, new_lower, new_upper); }), "");
-    double objective = 0.0;
-    double x[2] = {};
-    ASSERT_EQ(solve_lp(p, &objective, x), solver_stat_optimal);
-    EXPECT_NEAR(x[0], 3.0, 1e-9);
-    EXPECT_NEAR(x[1], 1.0, 1e-9);
-    // An empty change is no failure.
     EXPECT_EQ(quiet_output([&] { change_column_bounds(env, p, 0, cols, lower, upper); }), "");
     // Neither is every column of the record's capacity.
     std::vector<int> many(max_cols, 0);

@@ -20,69 +20,34 @@ using unit::LpData;
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf_value = std::numeric_limits<double>::infinity();
 
-TEST(SolverTexts, StatusTextsOfBothLists) {
+// The status lines of a run print these texts, one for each status the
+// layer reports; any other number has the fallback text.
+TEST(SolverTexts, StatusesTheLayerReports) {
     struct Case {
         int status;
         const char* text;
     };
     const Case cases[] = {
-        {1, "optimal"},
-        {2, "infeasible"},
-        {3, "unbounded"},
-        {4, "objective limit exceeded"},
-        {5, "iteration limit exceeded, feasible"},
-        {6, "iteration limit exceeded, infeasible"},
-        {7, "time limit exceeded, feasible"},
-        {8, "time limit exceeded, infeasible"},
-        {9, "non-optimal, feasible"},
-        {10, "non-optimal, infeasible"},
-        {11, "optimal with unscaled infeasibilities"},
-        {12, "aborted, feasible"},
-        {13, "aborted, infeasible"},
-        {14, "aborted, dual infeasible"},
-        {15, "aborted, primal infeasible"},
-        {16, "aborted, primal-dual infeasible"},
-        {17, "aborted, primal and dual feasible"},
-        {18, "aborted crossover"},
-        {19, "unbounded or infeasible"},
-        {20, "user pivot used"},
-        {32, "primal infeasible"},
-        {33, "dual infeasible"},
-        {34, "primal-dual infeasible"},
-        {35, "primal objective limit exceeded"},
-        {36, "dual objective limit exceeded"},
-        {37, "optimal face unbounded"},
-        {38, "nonoptimal, feasible"},
-        {39, "nonoptimal, primal infeasible"},
-        {40, "nonoptimal, dual infeasible"},
-        {41, "nonoptimal, primal-dual infeasible"},
-        {42, "numerical errors encountered"},
-        {43, "inconsistent constraints"},
-        {101, "integer optimal solution"},
-        {102, "integer optimal, tolerance"},
-        {103, "integer infeasible"},
-        {104, "solution limit exceeded, integer feasible"},
-        {105, "node limit exceeded, integer feasible"},
-        {106, "node limit exceeded, no integer solution"},
-        {107, "time limit exceeded, integer feasible"},
-        {108, "time limit exceeded, no integer solution"},
-        {109, "error termination, integer feasible"},
-        {110, "error termination, no integer solution"},
-        {111, "memory limit exceeded, integer feasible"},
-        {112, "memory limit exceeded, no integer solution"},
-        {113, "aborted, integer feasible"},
-        {114, "aborted, no integer solution"},
-        {115, "integer optimal with unscaled infeasibilities"},
-        {116, "error termination, integer feasible, no tree"},
-        {117, "error termination, no integer solution, no tree"},
+        {solver_stat_optimal, "optimal"},
+        {solver_stat_infeasible, "infeasible"},
+        {solver_stat_unbounded, "unbounded"},
+        {solver_stat_iteration_limit_feasible, "iteration limit exceeded, feasible"},
+        {solver_stat_iteration_limit_infeasible, "iteration limit exceeded, infeasible"},
+        {solver_stat_time_limit_feasible, "time limit exceeded, feasible"},
+        {solver_stat_time_limit_infeasible, "time limit exceeded, infeasible"},
+        {solver_stat_numerical_errors, "numerical errors encountered"},
+        {solver_stat_mip_optimal, "integer optimal solution"},
+        {solver_stat_mip_optimal_tolerance, "integer optimal, tolerance"},
+        {solver_stat_mip_infeasible, "integer infeasible"},
+        {solver_stat_mip_time_limit_feasible, "time limit exceeded, integer feasible"},
+        {solver_stat_mip_time_limit_infeasible, "time limit exceeded, no integer solution"},
+        {solver_stat_mip_error_feasible, "error termination, integer feasible"},
+        {solver_stat_mip_error_infeasible, "error termination, no integer solution"},
         {0, "Unknown status value"},
         {-1, "Unknown status value"},
         {21, "Unknown status value"},
-        {31, "Unknown status value"},
-        {44, "Unknown status value"},
         {100, "Unknown status value"},
         {118, "Unknown status value"},
-        {1001, "Unknown status value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "status " << c.status);
@@ -93,23 +58,8 @@ TEST(SolverTexts, StatusTextsOfBothLists) {
     }
 }
 
-TEST(SolverTexts, EveryErrorCodeHasAText) {
-    const int codes[] = {
-        solver_err_no_environment, solver_err_no_problem, solver_err_bad_argument, solver_err_unknown_parameter,
-        solver_err_parameter_value, solver_err_no_memory, solver_err_count, solver_err_column_start,
-        solver_err_column_order, solver_err_column_count, solver_err_row_index, solver_err_duplicate_entry,
-        solver_err_nan_objective, solver_err_nan_rhs, solver_err_nan_range, solver_err_bad_matrix_value,
-        solver_err_nan_bound, solver_err_row_sense, solver_err_column_type, solver_err_bound_letter,
-        solver_err_column_index, solver_err_range_without_end, solver_err_no_solution,
-        solver_err_no_integer_solution, solver_err_optimizer,
-    };
-    for (int code : codes) {
-        SCOPED_TRACE(testing::Message() << "code " << code);
-        char text[1024] = {};
-        ASSERT_EQ(solver_error_text(nullptr, code, text), text);
-        EXPECT_GT(std::strlen(text), 0u);
-        EXPECT_EQ(std::strchr(text, '\n'), nullptr);  // one line
-    }
+// A number that is no error code has no text, and the buffer stays as it was.
+TEST(SolverTexts, UnknownErrorCodeHasNoText) {
     char text[1024] = "untouched";
     EXPECT_EQ(solver_error_text(nullptr, 0, text), nullptr);
     EXPECT_EQ(solver_error_text(nullptr, 9999, text), nullptr);

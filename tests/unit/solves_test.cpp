@@ -162,8 +162,8 @@ TEST_F(Solves, MipWithStatusZeroStopsAfterTheStatusLine) {
 }
 
 TEST(RecordedStatus, OnlyTheTwoOptimalMipStatusesBecomeOne) {
-    const std::pair<int, int> cases[] = {{101, 1}, {102, 1}, {0, 0},     {1, 1},     {103, 103},
-                                         {107, 107}, {110, 110}, {-1, -1}, {3, 3}};
+    const std::pair<int, int> cases[] = {{101, 1},   {102, 1},   {0, 0},     {1, 1},   {103, 103},
+                                         {107, 107}, {108, 108}, {110, 110}, {-1, -1}, {3, 3}};
     for (auto [status, recorded] : cases) EXPECT_EQ(recorded_mip_status(status), recorded) << "status " << status;
 }
 
