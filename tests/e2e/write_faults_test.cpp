@@ -1,12 +1,12 @@
-// Faults of the output files: a full disk (a file-size limit that makes
-// writes fail with EFBIG), an output path taken by a directory or a FIFO, a
-// vector file in a missing directory, a read-only working directory, output
-// files the user may not write or replace (write-protected, append-only,
-// immutable, another user's in a sticky directory).  A fault must end the run with exit status 1
-// and a message, and leave no result or status file that looks complete:
-// the file is either absent or as it was before the run, and no temporary
-// file remains.  A file that cannot be opened is found before the first
-// solve.
+// Faults of the output files: a full disk (a file-size limit that makes writes
+// fail with EFBIG), an output path taken by a FIFO (a directory:
+// output_write_test.cpp), a vector file in a missing directory, a read-only
+// working directory, output files the user may not write or replace
+// (write-protected, append-only, immutable, another user's in a sticky
+// directory).  A fault must end the run with exit status 1 and a message, and
+// leave no result or status file that looks complete: the file is either
+// absent or as it was before the run, and no temporary file remains.  A file
+// that cannot be opened is found before the first solve.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -159,10 +159,7 @@ std::vector<Case> cases() {
         c.last_line = "Error writing file {dir}prob_1_vector_1.txt";
         rows.push_back(c);
     }
-    rows.push_back(found_before_first_solve("StatusFileNameTakenByADirectory", sweep,
-                                            directory_at("prob_1_status_1.txt")));
-    rows.push_back(found_before_first_solve("ResultFileNameTakenByADirectory", batch,
-                                            directory_at("prob_1_result_1.txt")));
+    // A directory at an output file's name: tests/e2e/output_write_test.cpp.
     rows.push_back(found_before_first_solve("ResultFileNameTakenByAFifo", batch, [](const fs::path& dir) {
         mkfifo((dir / "prob_1_result_1.txt").c_str(), 0600);
     }));
