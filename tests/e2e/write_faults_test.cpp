@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "file_flags.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -105,19 +105,6 @@ void read_only_directory(const fs::path& dir) { fs::permissions(dir, fs::perms::
 void earlier_files(const fs::path& dir) {
     write_file(dir / "prob_1_result_1.txt", "earlier\n");
     write_file(dir / "prob_1_status_1.txt", "earlier\n");
-}
-
-// Sets the entry's append-only and immutable flags to exactly these; false
-// where the filesystem or the user's rights refuse it.
-bool set_file_flags(const fs::path& path, int flags) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int current = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &current) == 0;
-    current = (current & ~(FS_APPEND_FL | FS_IMMUTABLE_FL)) | flags;
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &current) == 0;
-    close(fd);
-    return done;
 }
 
 std::vector<Case> cases() {

@@ -14,6 +14,7 @@
 
 #include "cplex_wrapper.h"
 #include "staged_file.h"
+#include "file_flags.h"
 #include "unit_support.h"
 
 namespace {
@@ -209,7 +210,7 @@ TEST_F(OutputFiles, LateFailureOfTheStatusFileLeavesTheEarlierPair) {
         {"status file beyond the disk's space", true, 1400, [] { return true; }},
         {"status file replaced by a directory", true, 0, status_made_a_directory},
         {"status file replaced by a directory, no earlier files", false, 0, status_made_a_directory},
-        {"status file made append-only", true, 0, [&] { return unit::set_file_flags(status_path, FS_APPEND_FL); }},
+        {"status file made append-only", true, 0, [&] { return fba_test::set_file_flags(status_path, FS_APPEND_FL); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,7 +232,7 @@ TEST_F(OutputFiles, LateFailureOfTheStatusFileLeavesTheEarlierPair) {
             if (c.file_size_limit != 0) limit.emplace(c.file_size_limit);
             out = fatal_output([&] { record->finish_output_files(result, status, objectives.data(), statuses.data(), count, true); });
         }
-        unit::set_file_flags(status_path, 0);
+        fba_test::set_file_flags(status_path, 0);
         EXPECT_EQ(out, "Error writing file " + status_path + "\n");
         if (c.earlier_files) {
             EXPECT_EQ(read_file(scratch.file("result.txt")), "earlier result\n");

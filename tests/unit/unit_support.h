@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -89,20 +88,6 @@ private:
     rlimit previous_{};
     void (*previous_handler_)(int) = SIG_DFL;
 };
-
-// Sets the file's attribute flags (FS_APPEND_FL, FS_IMMUTABLE_FL: chattr +a,
-// +i) to exactly these.  False where the filesystem or the user's rights
-// refuse it.
-inline bool set_file_flags(const std::string& path, int flags) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int current = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &current) == 0;
-    current = (current & ~(FS_APPEND_FL | FS_IMMUTABLE_FL)) | flags;
-    done = done && ioctl(fd, FS_IOC_SETFLAGS, &current) == 0;
-    close(fd);
-    return done;
-}
 
 // The model record, released through its own operator delete.
 using Record = std::unique_ptr<CplexWrapper>;
