@@ -140,3 +140,7 @@ void solver_inject_glpk_error(SolverProblem& p, bool in_branch_and_bound) {
     p.injection = in_branch_and_bound ? SolverProblem::Injection::branch_and_bound
                                       : SolverProblem::Injection::simplex;
 }
+
+void solver_set_stall_limit(SolverProblem& p, int iterations) { p.stall_limit_override = iterations; }
+
+void solver_inject_lost_warm_start(SolverProblem& p) { p.lose_next_warm_start = true; }

@@ -149,6 +149,7 @@ int iteration_limit(const SolverProblem& p) {
 // iteration limit without progress, where the other method, or a fresh
 // basis, finishes the solve in a few hundred or thousand iterations.
 int stall_limit(const SolverProblem& p) {
+    if (p.stall_limit_override > 0) return p.stall_limit_override;
     long long limit = 1000 + (static_cast<long long>(p.rows) + p.cols) / 10;
     return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
 }
@@ -160,6 +161,17 @@ void inject_requested_error(SolverProblem& p, SolverProblem::Injection where) {
     glp_set_col_bnds(p.glp, p.cols + 1, GLP_FX, 0.0, 0.0);
 }
 
+// Test seam: fixes row 1 out of reach while lost is true, and hands it its
+// own bounds back after.
+void lose_warm_start(SolverProblem& p, bool lost) {
+    p.lose_next_warm_start = false;
+    if (lost) {
+        glp_set_row_bnds(p.glp, 1, GLP_FX, 1e10, 1e10);
+    } else {
+        glp_set_row_bnds(p.glp, 1, p.row_type[0], p.row_lb[0], p.row_ub[0]);
+    }
+}
+
 int other_method(int method) { return method == GLP_PRIMAL ? GLP_DUALP : GLP_PRIMAL; }
 
 // Runs the simplex method.  A warm start that reaches the stall limit is
@@ -168,21 +180,28 @@ int other_method(int method) { return method == GLP_PRIMAL ? GLP_DUALP : GLP_PRI
 // fresh basis under the full limit.  A method that reaches the full limit is
 // followed by the other one from where it stopped; a start basis that GLPK
 // cannot use (singular or ill-conditioned) is replaced once by a fresh one.
+// Only the first run has the stall limit.
 int run_simplex(SolverProblem& p, int method, bool warm) {
     glp_smcp settings = simplex_settings(*p.env, method, warm);
     settings.it_lim = warm ? stall_limit(p) : iteration_limit(p);
     inject_requested_error(p, SolverProblem::Injection::simplex);
     int result = glp_simplex(p.glp, &settings);
     if (result == GLP_EITLIM && warm) {
+        ++p.warm_start_counts.stalled;
         settings.meth = other_method(method);
         result = glp_simplex(p.glp, &settings);
         if (result == GLP_EITLIM) {
+            ++p.warm_start_counts.restarted_after_stall;
             glp_cpx_basis(p.glp);
             settings.meth = method;
             settings.it_lim = iteration_limit(p);
             result = glp_simplex(p.glp, &settings);
         }
     }
+    // Every later run has the full limit: the stall limit is for the warm
+    // start alone, and a run after it that reached it would report an
+    // iteration limit where the solve has an answer.
+    settings.it_lim = iteration_limit(p);
     if (result == GLP_EITLIM) {
         settings.meth = other_method(settings.meth);
         result = glp_simplex(p.glp, &settings);
@@ -382,12 +401,16 @@ int solve_relaxation(SolverProblem& p) {
     bool warm = prepare_first_basis(p);
     bool sweep_step = warm && method == GLP_PRIMAL;
     set_update_limit(p, sweep_step);
+    bool lose_way = warm && p.known_feasible && p.lose_next_warm_start;
+    if (lose_way) lose_warm_start(p, true);
     int result = solve_simplex(p, method, warm);
+    if (lose_way) lose_warm_start(p, false);
     if (warm && p.known_feasible && result == 0 && glp_get_status(p.glp) == GLP_NOFEAS) {
         // Since a solve found a feasible point only the objective has
         // changed: a warm start that finds none has lost its way numerically
         // (seen in shuffled sweeps, where every later vector then came out
         // infeasible from its basis too).  Solve afresh.
+        ++p.warm_start_counts.restarted_after_lost_feasibility;
         glp_cpx_basis(p.glp);
         result = solve_simplex(p, GLP_PRIMAL, false);
     }

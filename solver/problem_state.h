@@ -102,8 +102,20 @@ struct SolverProblem {
     SolutionKind lp_solution = SolutionKind::none;
     bool has_integer_solution = false;
 
-    // Test seam (see solver_inject_glpk_error).
+    // Test seams (see solver_inject_glpk_error, solver_set_stall_limit and
+    // solver_inject_lost_warm_start).
     enum class Injection { none, simplex, branch_and_bound } injection = Injection::none;
+    int stall_limit_override = 0;  // 0: the limit of the problem's size
+    bool lose_next_warm_start = false;
+    // How often the warm-start rules stepped in, counted for the tests: a
+    // warm start reached the stall limit (the other method took over), both
+    // methods stalled (a fresh basis took over), and a warm start that lost
+    // feasibility was solved afresh.
+    struct WarmStartCounts {
+        int stalled = 0;
+        int restarted_after_stall = 0;
+        int restarted_after_lost_feasibility = 0;
+    } warm_start_counts;
 };
 
 // 0 when both handles are given and the problem is loaded, else the error code.
@@ -184,3 +196,12 @@ bool solver_glpk_ready(SolverProblem& problem);
 // simplex run or just before branch and bound, as an internal GLPK error
 // there would.
 void solver_inject_glpk_error(SolverProblem& problem, bool in_branch_and_bound);
+
+// Test seam: warm starts of problem count as stalled after iterations
+// simplex iterations (0: the limit of the problem's size).
+void solver_set_stall_limit(SolverProblem& problem, int iterations);
+// Test seam: the next warm start of problem whose bounds a feasible solve
+// has met loses its way: it runs with row 1 fixed at 1e10 (out of reach of a
+// model whose columns are all bounded), so GLPK finds it infeasible; row 1
+// gets its own bounds back before its outcome is judged.
+void solver_inject_lost_warm_start(SolverProblem& problem);

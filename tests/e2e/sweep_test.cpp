@@ -188,7 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleSweep{"e_coli_core", 2, "72", "95", "prob_2_sweep.txt"},
                       SampleSweep{"e_coli_core", 3, "72", "95", "prob_3_sweep.txt"},
                       SampleSweep{"salmonella", 1, "2435", "3357", "prob_1_sweep.txt"},
-                      SampleSweep{"salmonella", 2, "2435", "3357", "prob_2_sweep.txt"}),
+                      SampleSweep{"salmonella", 2, "2435", "3357", "prob_2_sweep.txt"},
+                      // The warm starts' accuracy: under GLPK's default dual
+                      // tolerance vector 7 (a flux that reaches 5.9e-6) came out
+                      // as 1.4e-6; under GLPK's default of 100 factorization
+                      // updates per sweep step vector 1053 stopped at the
+                      // iteration limit.
+                      SampleSweep{"community", 1, "4768", "7749", "prob_1_sweep.txt"}),
     [](const ::testing::TestParamInfo<SampleSweep>& info) {
         return std::string(info.param.model) + "_" + std::to_string(info.param.problem);
     });
