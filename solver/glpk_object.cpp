@@ -105,7 +105,7 @@ void solver_apply_scale_factors(SolverProblem& p) {
 void solver_forget_lost_glpk(SolverProblem& p) {
     if (p.glp == nullptr || solver_glpk_live(p)) return;
     p.glp = nullptr;
-    p.reference_valid = false;
+    p.reference.lose();
     p.basis_started = false;
     // Solve the reference basis again if the bounds differ from the loaded ones.
     p.bounds_changed = true;
