@@ -312,16 +312,18 @@ void solve_reference_basis(SolverProblem& p) {
 // The rules, by what changed since the last solve:
 // - the objective, at the loaded bounds (a sweep step): the basis in place,
 //   still primal feasible, with the primal method;
-// - nothing: the basis in place, with the dual method;
-// - the bounds, off the loaded ones, also right after an objective change
-//   (the first item of a batch), or back at them: a start without history,
-//   so that a batch item's result is the same whichever items its process
-//   solved before it.  That is the reference basis with the dual method (it
-//   stays dual feasible, and a knockout is usually a few dual pivots away
-//   from it, where the previous item's basis may be thousands of pivots
-//   away); where the loaded bounds have none, GLPK's crash basis for the
-//   solve's own bounds with the primal method, as a warm start.
-// The problem's first solve, at the loaded bounds, takes the fresh start.
+// - nothing, after a solve that ended on an optimum: the basis in place,
+//   optimal again;
+// - anything else: bounds off the loaded ones, also right after an
+//   objective change (the first item of a batch), or back at them, or
+//   nothing after a solve without optimum: a start without history, so that
+//   a batch item's result is the same whichever items its process solved
+//   before it.  That is the reference basis with the dual method (it stays
+//   dual feasible, and a knockout is usually a few dual pivots away from it,
+//   where the previous item's basis may be thousands of pivots away); where
+//   the loaded bounds have none, GLPK's crash basis for the solve's own
+//   bounds: off the loaded bounds with the primal method as a warm start, at
+//   them as the problem's first solve starts.
 Start choose_start(SolverProblem& p) {
     // Handing over bounds changes the statuses of non-basic columns.
     if (!p.objective_changed) p.reference.copy_out(p);
@@ -332,14 +334,15 @@ Start choose_start(SolverProblem& p) {
     p.bounds_changed = false;
     if (bounds_changed) p.known_feasible = false;
     if (objective_changed) p.reference.forget(p.loaded_bounds_conflict);
-    if (!p.basis_started && p.off_loaded == 0 && !bounds_changed) return fresh_start(p);
+    if (!p.basis_started && p.off_loaded == 0) return fresh_start(p);
     if (objective_changed && p.off_loaded == 0) return {GLP_PRIMAL, true};
-    if (!objective_changed && !bounds_changed) return {GLP_DUALP, true};
+    if (!objective_changed && !bounds_changed && p.ended_optimal) return {GLP_DUALP, true};
     if (p.off_loaded > 0 && p.reference.state() == ReferenceBasis::State::unsolved) solve_reference_basis(p);
     if (p.reference.exists()) {
         p.reference.restore(p);
         return {GLP_DUALP, true};
     }
+    if (p.off_loaded == 0) return fresh_start(p);
     glp_cpx_basis(p.glp);
     p.basis_started = true;
     return {GLP_PRIMAL, true};
