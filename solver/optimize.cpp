@@ -113,7 +113,9 @@ int other_method(int method) { return method == GLP_PRIMAL ? GLP_DUALP : GLP_PRI
 // fresh basis under the full limit.  A method that reaches the full limit is
 // followed by the other one from where it stopped; a start basis that GLPK
 // cannot use (singular or ill-conditioned) is replaced once by a fresh one.
-// Only the first run has the stall limit.
+// The stall limit holds for the warm start and the other method's run after
+// it only: a later run that reached it would report an iteration limit
+// where the solve has an answer.
 int run_simplex(SolverProblem& p, int method, bool warm) {
     glp_smcp settings = simplex_settings(*p.env, method, warm);
     settings.it_lim = warm ? stall_limit(p) : iteration_limit(p);
@@ -131,9 +133,6 @@ int run_simplex(SolverProblem& p, int method, bool warm) {
             result = glp_simplex(p.glp, &settings);
         }
     }
-    // Every later run has the full limit: the stall limit is for the warm
-    // start alone, and a run after it that reached it would report an
-    // iteration limit where the solve has an answer.
     settings.it_lim = iteration_limit(p);
     if (result == GLP_EITLIM) {
         settings.meth = other_method(settings.meth);
