@@ -35,7 +35,7 @@ public:
     enum class State {
         unsolved,      // not solved for the current objective and matrix
         held_by_glpk,  // GLPK's current basis is the reference basis
-        copied_out,    // copied out of GLPK into row_stat and col_stat
+        copied_out,    // copied out of GLPK into the basis statuses kept here
         none,          // the loaded bounds have no optimal basis for the current
                        // objective (infeasible, unbounded or crossing bounds)
     };
