@@ -105,7 +105,7 @@ void solver_apply_scale_factors(SolverProblem& p) {
 void solver_forget_lost_glpk(SolverProblem& p) {
     if (p.glp == nullptr || solver_glpk_live(p)) return;
     p.glp = nullptr;
-    p.reference_valid = false;
+    p.reference.lose();
     p.basis_started = false;
     // Solve the reference basis again if the bounds differ from the loaded ones.
     p.bounds_changed = true;
@@ -140,3 +140,7 @@ void solver_inject_glpk_error(SolverProblem& p, bool in_branch_and_bound) {
     p.injection = in_branch_and_bound ? SolverProblem::Injection::branch_and_bound
                                       : SolverProblem::Injection::simplex;
 }
+
+void solver_set_stall_limit(SolverProblem& p, int iterations) { p.stall_limit_override = iterations; }
+
+void solver_inject_lost_warm_start(SolverProblem& p) { p.lose_next_warm_start = true; }

@@ -19,10 +19,9 @@
 namespace {
 
 // The optimisers run under the GLPK guard and so allocate nothing: the
-// reference basis's arrays are sized before (make_room).
+// arrays they fill are sized before (make_room).
 void make_room(SolverProblem& p) {
-    p.reference_row_stat.resize(static_cast<std::size_t>(p.rows));
-    p.reference_col_stat.resize(static_cast<std::size_t>(p.cols));
+    p.reference.make_room(p);
     if (p.scale_flags != 0) {
         p.scaled_row_stat.resize(static_cast<std::size_t>(p.rows));
         p.scaled_col_stat.resize(static_cast<std::size_t>(p.cols));
@@ -30,61 +29,6 @@ void make_room(SolverProblem& p) {
     p.check_col_value.resize(static_cast<std::size_t>(p.cols) + 1);
     p.check_row_activity.resize(static_cast<std::size_t>(p.rows) + 1);
     p.recomputed_x.resize(static_cast<std::size_t>(p.cols));
-}
-
-// Marks GLPK's current basis as the reference basis.
-void keep_reference_basis(SolverProblem& p) {
-    p.reference_valid = true;
-    p.reference_copied = false;
-}
-
-// Copies GLPK's basis statuses into row_stat and col_stat.
-void save_basis(const SolverProblem& p, std::vector<int>& row_stat, std::vector<int>& col_stat) {
-    for (int i = 0; i < p.rows; ++i) row_stat[i] = glp_get_row_stat(p.glp, i + 1);
-    for (int j = 0; j < p.cols; ++j) col_stat[j] = glp_get_col_stat(p.glp, j + 1);
-}
-
-// Hands GLPK the basis statuses of row_stat and col_stat, setting only those
-// that differ: when the basic variables stay the same, GLPK keeps its
-// factorization.
-void set_basis(SolverProblem& p, const std::vector<int>& row_stat, const std::vector<int>& col_stat) {
-    for (int i = 0; i < p.rows; ++i) {
-        if (glp_get_row_stat(p.glp, i + 1) != row_stat[i]) glp_set_row_stat(p.glp, i + 1, row_stat[i]);
-    }
-    for (int j = 0; j < p.cols; ++j) {
-        if (glp_get_col_stat(p.glp, j + 1) != col_stat[j]) glp_set_col_stat(p.glp, j + 1, col_stat[j]);
-    }
-}
-
-// Copies the reference basis out of GLPK while GLPK still holds it.
-void copy_reference_basis(SolverProblem& p) {
-    if (!p.reference_valid || p.reference_copied) return;
-    save_basis(p, p.reference_row_stat, p.reference_col_stat);
-    p.reference_copied = true;
-}
-
-// True when GLPK holds the factorization of the current basis that
-// glp_factorize computes for it: not updated since, its basic variables in
-// index order.
-bool fresh_factorization(const SolverProblem& p) {
-    if (glp_bf_exists(p.glp) == 0 || glp_bf_updated(p.glp) != 0) return false;
-    int previous = 0;
-    for (int k = 1; k <= p.rows; ++k) {
-        int head = glp_get_bhead(p.glp, k);
-        if (head <= previous) return false;
-        previous = head;
-    }
-    return true;
-}
-
-// Restores the reference basis, keeping GLPK's factorization when the last
-// solve ended on it, and factorizes afresh unless the one kept is what a
-// fresh factorization gives: a factorization carrying updates, or with its
-// basic variables in another order, would make an item's values depend on
-// the items solved before it in the process.
-void restore_reference_basis(SolverProblem& p) {
-    set_basis(p, p.reference_row_stat, p.reference_col_stat);
-    if (!fresh_factorization(p)) glp_factorize(p.glp);
 }
 
 // A sweep keeps one basis factorization from vector to vector, updated at
@@ -101,17 +45,6 @@ void set_update_limit(SolverProblem& p, bool sweep_step) {
     if (factorization.nfs_max == updates) return;
     factorization.nfs_max = updates;
     glp_set_bfcp(p.glp, &factorization);
-}
-
-// The first solve of a problem starts from GLPK's crash basis rather than
-// the all-slack one: a third of the simplex iterations on genome-scale models.
-// Returns true when the basis in place is a warm start (a simplex run has
-// set it up before).
-bool prepare_first_basis(SolverProblem& p) {
-    if (p.basis_started) return true;
-    glp_cpx_basis(p.glp);
-    p.basis_started = true;
-    return false;
 }
 
 glp_smcp simplex_settings(const SolverEnvironment& env, int method, bool warm) {
@@ -149,6 +82,7 @@ int iteration_limit(const SolverProblem& p) {
 // iteration limit without progress, where the other method, or a fresh
 // basis, finishes the solve in a few hundred or thousand iterations.
 int stall_limit(const SolverProblem& p) {
+    if (p.stall_limit_override > 0) return p.stall_limit_override;
     long long limit = 1000 + (static_cast<long long>(p.rows) + p.cols) / 10;
     return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
 }
@@ -160,6 +94,17 @@ void inject_requested_error(SolverProblem& p, SolverProblem::Injection where) {
     glp_set_col_bnds(p.glp, p.cols + 1, GLP_FX, 0.0, 0.0);
 }
 
+// Test seam: fixes row 1 out of reach while lost is true, and hands it its
+// own bounds back after.
+void lose_warm_start(SolverProblem& p, bool lost) {
+    p.lose_next_warm_start = false;
+    if (lost) {
+        glp_set_row_bnds(p.glp, 1, GLP_FX, 1e10, 1e10);
+    } else {
+        glp_set_row_bnds(p.glp, 1, p.row_type[0], p.row_lb[0], p.row_ub[0]);
+    }
+}
+
 int other_method(int method) { return method == GLP_PRIMAL ? GLP_DUALP : GLP_PRIMAL; }
 
 // Runs the simplex method.  A warm start that reaches the stall limit is
@@ -168,21 +113,27 @@ int other_method(int method) { return method == GLP_PRIMAL ? GLP_DUALP : GLP_PRI
 // fresh basis under the full limit.  A method that reaches the full limit is
 // followed by the other one from where it stopped; a start basis that GLPK
 // cannot use (singular or ill-conditioned) is replaced once by a fresh one.
+// The stall limit holds for the warm start and the other method's run after
+// it only: a later run that reached it would report an iteration limit
+// where the solve has an answer.
 int run_simplex(SolverProblem& p, int method, bool warm) {
     glp_smcp settings = simplex_settings(*p.env, method, warm);
     settings.it_lim = warm ? stall_limit(p) : iteration_limit(p);
     inject_requested_error(p, SolverProblem::Injection::simplex);
     int result = glp_simplex(p.glp, &settings);
     if (result == GLP_EITLIM && warm) {
+        ++p.warm_start_counts.stalled;
         settings.meth = other_method(method);
         result = glp_simplex(p.glp, &settings);
         if (result == GLP_EITLIM) {
+            ++p.warm_start_counts.restarted_after_stall;
             glp_cpx_basis(p.glp);
             settings.meth = method;
             settings.it_lim = iteration_limit(p);
             result = glp_simplex(p.glp, &settings);
         }
     }
+    settings.it_lim = iteration_limit(p);
     if (result == GLP_EITLIM) {
         settings.meth = other_method(settings.meth);
         result = glp_simplex(p.glp, &settings);
@@ -223,12 +174,12 @@ bool decided(const SolverProblem& p, int result) {
 // is singular without scaling), the scaled outcome stands.
 int confirm_unscaled(SolverProblem& p, int result) {
     if (p.scale_flags == 0 || !decided(p, result)) return result;
-    save_basis(p, p.scaled_row_stat, p.scaled_col_stat);
+    solver_save_basis(p, p.scaled_row_stat, p.scaled_col_stat);
     glp_unscale_prob(p.glp);
     int unscaled = run_simplex(p, GLP_PRIMAL, true);
     solver_apply_scale_factors(p);
     if (decided(p, unscaled)) return unscaled;
-    set_basis(p, p.scaled_row_stat, p.scaled_col_stat);
+    solver_set_basis(p, p.scaled_row_stat, p.scaled_col_stat);
     return run_simplex(p, GLP_PRIMAL, true);
 }
 
@@ -244,8 +195,8 @@ int lp_status(const SolverProblem& p, int result) {
                 case GLP_OPT: return solver_stat_optimal;
                 case GLP_NOFEAS: return solver_stat_infeasible;
                 case GLP_UNBND: return solver_stat_unbounded;
-                case GLP_FEAS: return 9;
-                case GLP_INFEAS: return 10;
+                case GLP_FEAS: return solver_stat_non_optimal_feasible;
+                case GLP_INFEAS: return solver_stat_non_optimal_infeasible;
                 default: return solver_stat_numerical_errors;
             }
         case GLP_EITLIM:
@@ -254,7 +205,7 @@ int lp_status(const SolverProblem& p, int result) {
             return primal_feasible(p) ? solver_stat_time_limit_feasible : solver_stat_time_limit_infeasible;
         case GLP_EOBJLL:
         case GLP_EOBJUL:
-            return 4;
+            return solver_stat_objective_limit;
         default:
             return solver_stat_numerical_errors;
     }
@@ -263,44 +214,6 @@ int lp_status(const SolverProblem& p, int result) {
 bool has_basic_solution(int result) {
     return result == 0 || result == GLP_EITLIM || result == GLP_ETMLIM || result == GLP_EOBJLL ||
            result == GLP_EOBJUL;
-}
-
-// Solves the loaded bounds for the reference basis: from the start basis
-// with the primal simplex, then once more from a fresh factorization, as the
-// base solve of a batch does (solve_relaxation), so that every process of a
-// batch split into ranges finds the same reference basis.
-void solve_reference_basis(SolverProblem& p) {
-    for (int j = 0; j < p.cols; ++j) {
-        if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.loaded_lb[j], p.loaded_ub[j]);
-    }
-    bool warm = prepare_first_basis(p);
-    set_update_limit(p, false);
-    int result = solve_simplex(p, GLP_PRIMAL, warm);
-    if (result == 0 && glp_get_status(p.glp) == GLP_OPT && glp_factorize(p.glp) == 0) {
-        result = run_simplex(p, GLP_PRIMAL, true);
-    }
-    if (result == 0 && glp_get_status(p.glp) == GLP_OPT) {
-        keep_reference_basis(p);
-        copy_reference_basis(p);
-    } else {
-        p.reference_unavailable = true;
-    }
-    for (int j = 0; j < p.cols; ++j) {
-        if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.lb[j], p.ub[j]);
-    }
-}
-
-// The start of a solve whose bounds changed: the reference basis, or where
-// the loaded bounds have none (no optimum) GLPK's crash basis for the
-// solve's own bounds; never the basis that the solves before it left.
-void start_without_history(SolverProblem& p, int& method) {
-    if (p.reference_valid) {
-        restore_reference_basis(p);
-        return;
-    }
-    glp_cpx_basis(p.glp);
-    p.basis_started = true;
-    method = GLP_PRIMAL;
 }
 
 // The simplex method computes the basic variables from its factorization
@@ -347,54 +260,122 @@ void recompute_optimum(SolverProblem& p) {
     glp_delete_prob(copy);
 }
 
-// Solves the LP (the relaxation of a MIP).  Returns GLPK's result, or -1
-// when a bound conflict made every optimiser pointless.
-int solve_relaxation(SolverProblem& p) {
-    p.has_integer_solution = false;
-    p.recomputed = false;
-    if (p.conflicts > 0) {
-        p.lp_solution = SolutionKind::conflict;
-        return -1;
+// Where a solve starts: the basis in GLPK when choose_start returns, the
+// simplex method, and whether the basis comes from an earlier solve (a warm
+// start: it runs under the stall limit and the warm dual tolerance).  A
+// warm start with the primal method is a sweep step (set_update_limit).
+struct Start {
+    int method;
+    bool warm;
+    bool sweep_step() const { return warm && method == GLP_PRIMAL; }
+};
+
+// The start of a solve without history: GLPK's crash basis rather than the
+// all-slack one (a third of the simplex iterations on genome-scale models),
+// as the problem's first solve takes it, with the primal method once an
+// objective has been set (the dual method otherwise).
+Start fresh_start(SolverProblem& p) {
+    glp_cpx_basis(p.glp);
+    p.basis_started = true;
+    return {p.objective_set ? GLP_PRIMAL : GLP_DUALP, false};
+}
+
+// Solves the loaded bounds for the reference basis: from the problem's
+// first start, or the basis in place, with the primal simplex, then once
+// more from a fresh factorization, as the base solve of a batch does
+// (check_optimum), so that every process of a batch split into ranges finds
+// the same reference basis.
+void solve_reference_basis(SolverProblem& p) {
+    for (int j = 0; j < p.cols; ++j) {
+        if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.loaded_lb[j], p.loaded_ub[j]);
     }
+    bool warm = p.basis_started;
+    if (!warm) fresh_start(p);
+    set_update_limit(p, false);
+    int result = solve_simplex(p, GLP_PRIMAL, warm);
+    if (result == 0 && glp_get_status(p.glp) == GLP_OPT && glp_factorize(p.glp) == 0) {
+        result = run_simplex(p, GLP_PRIMAL, true);
+    }
+    if (result == 0 && glp_get_status(p.glp) == GLP_OPT) {
+        p.reference.take_glpk_basis();
+        p.reference.copy_out(p);
+    } else {
+        p.reference.mark_none();
+    }
+    for (int j = 0; j < p.cols; ++j) {
+        if (p.is_off_loaded[j]) solver_set_glpk_column_bounds(p, j, p.lb[j], p.ub[j]);
+    }
+}
+
+// Chooses the start of a solve and hands GLPK the pending bound changes.
+// The rules, by what changed since the last solve:
+// - the objective, at the loaded bounds (a sweep step): the basis in place,
+//   still primal feasible, with the primal method;
+// - nothing, after a solve that ended on an optimum: the basis in place,
+//   optimal again;
+// - anything else: bounds off the loaded ones, also right after an
+//   objective change (the first item of a batch), or back at them, or
+//   nothing after a solve without optimum: a start without history, so that
+//   a batch item's result is the same whichever items its process solved
+//   before it.  That is the reference basis with the dual method (it stays
+//   dual feasible, and a knockout is usually a few dual pivots away from it,
+//   where the previous item's basis may be thousands of pivots away); where
+//   the loaded bounds have none, GLPK's crash basis for the solve's own
+//   bounds: off the loaded bounds with the primal method as a warm start, at
+//   them as the problem's first solve starts.
+Start choose_start(SolverProblem& p) {
     // Handing over bounds changes the statuses of non-basic columns.
-    if (!p.objective_changed) copy_reference_basis(p);
+    if (!p.objective_changed) p.reference.copy_out(p);
     solver_flush_bounds(p);
-    int method = GLP_DUALP;
     bool objective_changed = p.objective_changed;
-    if (objective_changed) {
-        p.reference_valid = false;
-        p.reference_unavailable = p.loaded_bounds_conflict;
-    }
-    // Bounds off the loaded ones start from the reference basis, also right
-    // after an objective change (the first item of a batch): so a batch
-    // item's result is the same whichever item its process solved first.
-    if (p.off_loaded > 0 && (p.bounds_changed || objective_changed)) {
-        if (!p.reference_valid && !p.reference_unavailable) solve_reference_basis(p);
-        start_without_history(p, method);
-    } else if (objective_changed) {
-        method = GLP_PRIMAL;
-    } else if (p.bounds_changed) {
-        start_without_history(p, method);
-    }
-    if (p.bounds_changed) p.known_feasible = false;
+    bool bounds_changed = p.bounds_changed;
     p.objective_changed = false;
     p.bounds_changed = false;
-    bool warm = prepare_first_basis(p);
-    bool sweep_step = warm && method == GLP_PRIMAL;
-    set_update_limit(p, sweep_step);
-    int result = solve_simplex(p, method, warm);
-    if (warm && p.known_feasible && result == 0 && glp_get_status(p.glp) == GLP_NOFEAS) {
+    if (bounds_changed) p.known_feasible = false;
+    if (objective_changed) p.reference.forget(p.loaded_bounds_conflict);
+    if (!p.basis_started && p.off_loaded == 0) return fresh_start(p);
+    if (objective_changed && p.off_loaded == 0) return {GLP_PRIMAL, true};
+    if (!objective_changed && !bounds_changed && p.ended_optimal) return {GLP_DUALP, true};
+    if (p.off_loaded > 0 && p.reference.state() == ReferenceBasis::State::unsolved) solve_reference_basis(p);
+    if (p.reference.exists()) {
+        p.reference.restore(p);
+        return {GLP_DUALP, true};
+    }
+    if (p.off_loaded == 0) return fresh_start(p);
+    glp_cpx_basis(p.glp);
+    p.basis_started = true;
+    return {GLP_PRIMAL, true};
+}
+
+// Runs the simplex method from the start, and confirms a scaled outcome.
+int solve_from(SolverProblem& p, Start start) {
+    set_update_limit(p, start.sweep_step());
+    bool lose_way = start.warm && p.known_feasible && p.lose_next_warm_start;
+    if (lose_way) lose_warm_start(p, true);
+    int result = solve_simplex(p, start.method, start.warm);
+    if (lose_way) lose_warm_start(p, false);
+    if (start.warm && p.known_feasible && result == 0 && glp_get_status(p.glp) == GLP_NOFEAS) {
         // Since a solve found a feasible point only the objective has
         // changed: a warm start that finds none has lost its way numerically
         // (seen in shuffled sweeps, where every later vector then came out
         // infeasible from its basis too).  Solve afresh.
+        ++p.warm_start_counts.restarted_after_lost_feasibility;
         glp_cpx_basis(p.glp);
         result = solve_simplex(p, GLP_PRIMAL, false);
     }
-    if (sweep_step && result == 0 && glp_get_status(p.glp) == GLP_OPT && !matches_matrix(p)) recompute_optimum(p);
+    return result;
+}
+
+// Checks the optimum that a solve found and records its outcome: a sweep
+// step's optimum is checked against the matrix, and the first optimum at
+// the loaded bounds is recomputed from a fresh factorization and becomes the
+// reference basis.  Returns GLPK's result, which the recomputation may change.
+int check_optimum(SolverProblem& p, Start start, int result) {
+    bool optimal = result == 0 && glp_get_status(p.glp) == GLP_OPT;
+    if (start.sweep_step() && optimal && !matches_matrix(p)) recompute_optimum(p);
     if (result == 0 && glp_get_prim_stat(p.glp) == GLP_FEAS) p.known_feasible = true;
     p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
-    if (result == 0 && glp_get_status(p.glp) == GLP_OPT && p.off_loaded == 0 && !p.reference_valid) {
+    if (optimal && p.off_loaded == 0 && !p.reference.exists()) {
         // Later solves restore this basis and factorize it afresh; recompute
         // this solution from a fresh factorization too, so that a later solve
         // ending on an optimum of equal value reports the same objective to
@@ -402,11 +383,27 @@ int solve_relaxation(SolverProblem& p) {
         // Only the first such solve pays for it: that is the base solve of a
         // batch, while a sweep's solves (a new objective each) would pay a
         // factorization each for nothing.
-        if (!p.reference_refactored && glp_factorize(p.glp) == 0) result = run_simplex(p, GLP_PRIMAL, true);
-        p.reference_refactored = true;
-        if (result == 0 && glp_get_status(p.glp) == GLP_OPT) keep_reference_basis(p);
+        if (!p.loaded_optimum_refactorized && glp_factorize(p.glp) == 0) result = run_simplex(p, GLP_PRIMAL, true);
+        p.loaded_optimum_refactorized = true;
+        optimal = result == 0 && glp_get_status(p.glp) == GLP_OPT;
+        if (optimal) p.reference.take_glpk_basis();
     }
+    p.ended_optimal = optimal;
     return result;
+}
+
+// Solves the LP (the relaxation of a MIP).  Returns GLPK's result, or -1
+// when a bound conflict made every optimiser pointless.
+int solve_relaxation(SolverProblem& p) {
+    p.has_integer_solution = false;
+    p.recomputed = false;
+    if (p.conflicts > 0) {
+        p.lp_solution = SolutionKind::conflict;
+        p.ended_optimal = false;
+        return -1;
+    }
+    Start start = choose_start(p);
+    return check_optimum(p, start, solve_from(p, start));
 }
 
 int mip_time_limit_ms(const SolverEnvironment& env) {
@@ -426,7 +423,7 @@ int mip_status(const SolverProblem& p, int result) {
         case GLP_ETMLIM:
             return feasible ? solver_stat_mip_time_limit_feasible : solver_stat_mip_time_limit_infeasible;
         case GLP_ESTOP:
-            return feasible ? 113 : 114;
+            return feasible ? solver_stat_mip_aborted_feasible : solver_stat_mip_aborted_infeasible;
         default:
             return feasible ? solver_stat_mip_error_feasible : solver_stat_mip_error_infeasible;
     }
@@ -464,7 +461,7 @@ int optimize_mip_body(SolverProblem& p) {
     settings.tm_lim = mip_time_limit_ms(*p.env);
     p.last_mip_time_limit_ms = settings.tm_lim;
     // Branch and bound leaves another basis in GLPK.
-    copy_reference_basis(p);
+    p.reference.copy_out(p);
     inject_requested_error(p, SolverProblem::Injection::branch_and_bound);
     int result = glp_intopt(p.glp, &settings);
     p.status = mip_status(p, result);
@@ -488,7 +485,7 @@ bool run_guarded(SolverProblem& p, int (*body)(SolverProblem&), int& code) {
     solver_forget_lost_glpk(p);
     p.lp_solution = SolutionKind::none;
     p.has_integer_solution = false;
-    p.reference_valid = false;
+    p.reference.lose();
     code = solver_err_optimizer;
     if (p.env->log != nullptr) {
         std::fputs("Solve failed inside GLPK (internal error); the problem is rebuilt for the next solve\n",

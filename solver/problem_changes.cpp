@@ -45,6 +45,7 @@ int solver_change_objective(solver_env env, solver_problem problem, int count, c
         if (p.objective[j] != values[k]) {
             p.objective[j] = values[k];
             p.objective_changed = true;
+            p.objective_set = true;
             p.changed_objective_cols.push_back(j);
         }
     }
@@ -115,7 +116,7 @@ int solver_change_coefficients(solver_env env, solver_problem problem, int count
         solver_glpk_guarded(hand_over);
     }
     if (count > 0) {
-        p.reference_valid = false;
+        p.reference.forget(p.loaded_bounds_conflict);
         p.known_feasible = false;
     }
     return 0;

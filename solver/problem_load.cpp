@@ -147,7 +147,7 @@ int solver_load_lp(solver_env env, solver_problem problem, int cols, int rows, i
     p.col_entries[cols] = k + 1;
     p.loaded_entries = k;
     p.loaded_bounds_conflict = p.conflicts > 0;
-    p.reference_unavailable = p.loaded_bounds_conflict;
+    p.reference.forget(p.loaded_bounds_conflict);
     if (env->scaling >= 0 || coefficient_spread(p.mat_value, k) > max_unscaled_spread) {
         p.scale_flags = env->scaling == 0 ? GLP_SF_EQ : GLP_SF_AUTO;
     }
@@ -184,13 +184,12 @@ int solver_load_column_types(solver_env env, solver_problem problem, const char*
         // A failure leaves the GLPK object lost; the next use builds it with these types.
         solver_glpk_guarded(hand_over);
     }
-    p.reference_valid = false;
     p.known_feasible = false;
     p.loaded_bounds_conflict = false;
     for (int j = 0; j < p.cols; ++j) {
         if (solver_column_in_conflict(p, j, p.loaded_lb[j], p.loaded_ub[j])) p.loaded_bounds_conflict = true;
     }
-    p.reference_unavailable = p.loaded_bounds_conflict;
+    p.reference.forget(p.loaded_bounds_conflict);
     p.status = 0;
     p.lp_solution = SolutionKind::none;
     p.has_integer_solution = false;

@@ -25,6 +25,47 @@ enum class SolutionKind {
     conflict,  // a column's lower bound exceeds its upper bound: no optimiser ran
 };
 
+// The optimal basis at the loaded bounds for the current objective: the
+// warm start of every solve whose bounds differ from the loaded ones.  It is
+// solved for once per objective, on demand.  A sweep's solves each end on a
+// reference basis that none of them uses: it stays in GLPK and is copied
+// out only when a solve needs it, before anything changes GLPK's basis.
+class ReferenceBasis {
+public:
+    enum class State {
+        unsolved,      // not solved for the current objective and matrix
+        held_by_glpk,  // GLPK's current basis is the reference basis
+        copied_out,    // copied out of GLPK into the basis statuses kept here
+        none,          // the loaded bounds have no optimal basis for the current
+                       // objective (infeasible, unbounded or crossing bounds)
+    };
+
+    State state() const { return state_; }
+    bool exists() const { return state_ == State::held_by_glpk || state_ == State::copied_out; }
+
+    // A new objective, matrix or column types: the reference basis is solved
+    // for again when needed, unless the loaded bounds cross.
+    void forget(bool loaded_bounds_conflict) { state_ = loaded_bounds_conflict ? State::none : State::unsolved; }
+    // GLPK's basis was lost: a reference basis is solved for again when needed.
+    void lose() {
+        if (exists()) state_ = State::unsolved;
+    }
+    // GLPK's current basis is the reference basis.
+    void take_glpk_basis() { state_ = State::held_by_glpk; }
+    // Solving the loaded bounds found no optimum: do not solve for it again.
+    void mark_none() { state_ = State::none; }
+    // Copies the reference basis out of GLPK (p.glp) while GLPK holds it.
+    void copy_out(const SolverProblem& p);
+    // Hands the copied reference basis to GLPK, with a fresh factorization.
+    void restore(SolverProblem& p) const;
+    // Sizes the copy for p (the optimisers allocate nothing).
+    void make_room(const SolverProblem& p);
+
+private:
+    State state_ = State::unsolved;
+    std::vector<int> row_stat_, col_stat_;
+};
+
 struct SolverProblem {
     SolverEnvironment* env = nullptr;
     // GLPK's copy of the problem, valid only while glp_generation equals
@@ -66,26 +107,26 @@ struct SolverProblem {
     int conflicts = 0;          // columns with lb > ub
     int off_loaded = 0;         // columns whose bounds differ from the loaded ones
     std::vector<char> is_off_loaded;
+    bool loaded_bounds_conflict = false;  // a column's loaded bounds cross
+
+    // What changed since the last solve, and what the solves so far found.
     bool objective_changed = false;
-    // A solve under the current bounds and matrix found a feasible point.
-    bool known_feasible = false;
     std::vector<int> changed_objective_cols;  // of the last objective change
     bool bounds_changed = false;
+    // An objective change since the load: the first solve's start takes the
+    // primal method then (see fresh_start in optimize.cpp).
+    bool objective_set = false;
+    // A solve under the current bounds and matrix found a feasible point.
+    bool known_feasible = false;
+    // The last solve ended on an optimal basis (of its LP relaxation).
+    bool ended_optimal = false;
+    // A simplex run has set up a basis in GLPK: a start from it is a warm start.
+    bool basis_started = false;
+    // An optimum at the loaded bounds has been recomputed from a fresh
+    // factorization (the base solve of a batch; only the first one pays).
+    bool loaded_optimum_refactorized = false;
 
-    // Optimal basis at the loaded bounds for the current objective: the warm
-    // start of every solve that differs from the loaded problem by bounds only.
-    // A sweep's solves each end on a reference basis that none of them uses:
-    // it is copied out of GLPK only when a solve needs it, before anything
-    // changes GLPK's basis (reference_copied false: GLPK still holds it).
-    std::vector<int> reference_row_stat, reference_col_stat;
-    bool reference_valid = false;
-    bool reference_copied = false;
-    // The loaded bounds have no optimal basis for the current objective
-    // (infeasible, unbounded or conflicting bounds): do not solve for it again.
-    bool reference_unavailable = false;
-    bool loaded_bounds_conflict = false;  // a column's loaded bounds cross
-    bool basis_started = false;           // a simplex run has set up a basis
-    bool reference_refactored = false;    // a reference solution was recomputed afresh
+    ReferenceBasis reference;
     // Where a scaled solve ended, while an unscaled one confirms its outcome.
     std::vector<int> scaled_row_stat, scaled_col_stat;
     // Column values and row activities of the matrix times those values:
@@ -102,12 +143,31 @@ struct SolverProblem {
     SolutionKind lp_solution = SolutionKind::none;
     bool has_integer_solution = false;
 
-    // Test seam (see solver_inject_glpk_error).
+    // Test seams (see solver_inject_glpk_error, solver_set_stall_limit and
+    // solver_inject_lost_warm_start).
     enum class Injection { none, simplex, branch_and_bound } injection = Injection::none;
+    int stall_limit_override = 0;  // 0: the limit of the problem's size
+    bool lose_next_warm_start = false;
+    // How often the warm-start rules stepped in, counted for the tests: a
+    // warm start reached the stall limit (the other method took over), both
+    // methods stalled (a fresh basis took over), and a warm start that lost
+    // feasibility was solved afresh.
+    struct WarmStartCounts {
+        int stalled = 0;
+        int restarted_after_stall = 0;
+        int restarted_after_lost_feasibility = 0;
+    } warm_start_counts;
     // Test seam: the time limit in milliseconds that the last branch and
     // bound search was given (glp_iocp.tm_lim).
     int last_mip_time_limit_ms = 0;
 };
+
+// Copies GLPK's basis statuses into row_stat and col_stat (sized for p).
+void solver_save_basis(const SolverProblem& p, std::vector<int>& row_stat, std::vector<int>& col_stat);
+// Hands GLPK the basis statuses of row_stat and col_stat, setting only those
+// that differ: when the basic variables stay the same, GLPK keeps its
+// factorization.
+void solver_set_basis(SolverProblem& p, const std::vector<int>& row_stat, const std::vector<int>& col_stat);
 
 // 0 when both handles are given and the problem is loaded, else the error code.
 inline int solver_check_handles(solver_env env, solver_problem problem) {
@@ -187,3 +247,12 @@ bool solver_glpk_ready(SolverProblem& problem);
 // simplex run or just before branch and bound, as an internal GLPK error
 // there would.
 void solver_inject_glpk_error(SolverProblem& problem, bool in_branch_and_bound);
+
+// Test seam: warm starts of problem count as stalled after iterations
+// simplex iterations (0: the limit of the problem's size).
+void solver_set_stall_limit(SolverProblem& problem, int iterations);
+// Test seam: the next warm start of problem whose bounds a feasible solve
+// has met loses its way: it runs with row 1 fixed at 1e10 (out of reach of a
+// model whose columns are all bounded), so GLPK finds it infeasible; row 1
+// gets its own bounds back before its outcome is judged.
+void solver_inject_lost_warm_start(SolverProblem& problem);

@@ -59,10 +59,13 @@ enum : int {
     solver_stat_optimal = 1,
     solver_stat_infeasible = 2,
     solver_stat_unbounded = 3,
+    solver_stat_objective_limit = 4,
     solver_stat_iteration_limit_feasible = 5,
     solver_stat_iteration_limit_infeasible = 6,
     solver_stat_time_limit_feasible = 7,
     solver_stat_time_limit_infeasible = 8,
+    solver_stat_non_optimal_feasible = 9,
+    solver_stat_non_optimal_infeasible = 10,
     solver_stat_numerical_errors = 42,
     solver_stat_mip_optimal = 101,
     solver_stat_mip_optimal_tolerance = 102,
@@ -71,6 +74,8 @@ enum : int {
     solver_stat_mip_time_limit_infeasible = 108,
     solver_stat_mip_error_feasible = 109,
     solver_stat_mip_error_infeasible = 110,
+    solver_stat_mip_aborted_feasible = 113,
+    solver_stat_mip_aborted_infeasible = 114,
 };
 
 // Environment.

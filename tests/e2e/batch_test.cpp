@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -241,6 +242,75 @@ TEST(Batch, ObjectiveIsTheFirstVector) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), value_lines({0, 0, 0}));
 }
+
+namespace {
+
+// Bases without an optimum, where no reference basis exists to start the
+// items from.
+struct BaseWithoutOptimum {
+    const char* fixture;
+    const char* rows;
+    const char* cols;
+    const char* batch_lb;  // the lower-bound batch file (the upper one is empty)
+    int items;
+    const char* results;   // of the whole range, where pinned (else null)
+};
+
+void PrintTo(const BaseWithoutOptimum& c, std::ostream* out) {
+    *out << c.fixture << (c.batch_lb[0] == '\0' ? ", no increments" : ", item 2 changed");
+}
+
+class BatchOverABaseWithoutOptimum : public ::testing::TestWithParam<BaseWithoutOptimum> {};
+
+}  // namespace
+
+// Every item's result, status and vector line are those of a run of that
+// item alone, also where an item's bounds equal the base's (no increments,
+// or beyond the batch files' last item) and the previous solve left a basis
+// of its own.
+TEST_P(BatchOverABaseWithoutOptimum, EveryItemAsInARunOfItsOwn) {
+    const BaseWithoutOptimum& c = GetParam();
+    ScratchDir dir;
+    copy_fixture(c.fixture, dir.path());
+    write_file(dir.file("prob_1_batch_lb.txt"), c.batch_lb);
+    write_file(dir.file("prob_1_batch_ub.txt"), "");
+    auto run = [&](int start, int count) {
+        return run_program({dir.arg(), "1", c.rows, c.cols, "1", "1", std::to_string(start), std::to_string(count), "0"},
+                           dir.path());
+    };
+    ASSERT_EQ(run(1, c.items).exit_status, 0);
+    std::vector<std::string> results = lines_of(dir.file("prob_1_result_1.txt"));
+    std::vector<std::string> statuses = lines_of(dir.file("prob_1_status_1.txt"));
+    std::vector<std::string> vectors = lines_of(dir.file("prob_1_vector_1.txt"));
+    ASSERT_EQ(results.size(), static_cast<std::size_t>(c.items));
+    ASSERT_EQ(vectors.size(), static_cast<std::size_t>(c.items));
+    if (c.results != nullptr) {
+        EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), c.results);
+        EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), value_lines(std::vector<double>(c.items, 2.0)));
+    }
+    for (int item = 1; item <= c.items; ++item) {
+        SCOPED_TRACE("item " + std::to_string(item));
+        std::string n = std::to_string(item);
+        ASSERT_EQ(run(item, 1).exit_status, 0);
+        EXPECT_EQ(read_file(dir.file("prob_1_result_" + n + ".txt")), results[item - 1] + "\n");
+        EXPECT_EQ(read_file(dir.file("prob_1_status_" + n + ".txt")), statuses[item - 1] + "\n");
+        EXPECT_EQ(read_file(dir.file("prob_1_vector_" + n + ".txt")), vectors[item - 1] + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bases, BatchOverABaseWithoutOptimum,
+    ::testing::Values(
+        // Infeasible: three items without increments; the second and third
+        // once started where the first stopped and reported -0.5.
+        BaseWithoutOptimum{"infeasible_base_repeat", "2", "3", "", 3,
+                           "-4.000000e+00\n-4.000000e+00\n-4.000000e+00\n"},
+        // Item 2 raises x2's lower bound; item 4 lies beyond the batch files.
+        BaseWithoutOptimum{"infeasible_base_repeat", "2", "3", "2 2 1\n", 4, nullptr},
+        BaseWithoutOptimum{"skip_infeasible_base", "1", "2", "", 3, nullptr}),
+    [](const ::testing::TestParamInfo<BaseWithoutOptimum>& info) {
+        return std::string(info.param.fixture) + (info.param.batch_lb[0] == '\0' ? "_no_increments" : "_item_2_changed");
+    });
 
 TEST(BatchFiles, BlankLinesAreSkipped) {
     ScratchDir dir;

@@ -159,12 +159,28 @@ struct SampleSweep {
     const char* rows;
     const char* cols;
     const char* expected;
+    int vectors;  // the first so many objective vectors only (0: all)
 };
 
 // Names the case in test listings (the default prints the bytes).
 void PrintTo(const SampleSweep& s, std::ostream* out) { *out << s.model << " problem " << s.problem; }
 
 class SampleModelSweep : public ::testing::TestWithParam<SampleSweep> {};
+
+// Keeps the entries of the first vectors objective vectors of an objective
+// file and the first vectors lines of an expected file.
+void keep_first_vectors(const std::filesystem::path& objective_file, const std::filesystem::path& expected_file,
+                        int vectors) {
+    std::istringstream entries(read_file(objective_file));
+    std::string kept;
+    std::string column, value;
+    for (int vector = 0; entries >> column >> vector >> value;) {
+        if (vector <= vectors) kept += column + " " + std::to_string(vector) + " " + value + "\n";
+    }
+    write_file(objective_file, kept);
+    std::vector<std::string> lines = split_lines(read_file(expected_file));
+    write_file(expected_file, join_lines(lines, 0, static_cast<std::size_t>(vectors)));
+}
 
 }  // namespace
 
@@ -173,22 +189,30 @@ TEST_P(SampleModelSweep, AgreesWithTheIndependentSolver) {
     ScratchDir dir;
     copy_sample_model(s.model, s.problem, dir.path());
     std::string p = std::to_string(s.problem);
+    std::string expected = expected_path(s.model, s.expected);
+    if (s.vectors > 0) {
+        write_file(dir.file("expected.txt"), read_file(expected));
+        expected = dir.file("expected.txt");
+        keep_first_vectors(dir.file("prob_" + p + "_opt.txt"), expected, s.vectors);
+    }
     RunResult run = run_program({dir.arg(), p, s.rows, s.cols, "0", "0"}, dir.path());
     EXPECT_EQ(run.exit_status, 0);
     std::string tail = "FINISHED APPEND\nFINISHED NON BATCH OPT\n";
     ASSERT_GE(run.out.size(), tail.size());
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-    expect_matches_expected(dir.file("prob_" + p + "_result_1.txt"), dir.file("prob_" + p + "_status_1.txt"),
-                            expected_path(s.model, s.expected));
+    expect_matches_expected(dir.file("prob_" + p + "_result_1.txt"), dir.file("prob_" + p + "_status_1.txt"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Models, SampleModelSweep,
-    ::testing::Values(SampleSweep{"e_coli_core", 1, "72", "95", "prob_1_sweep.txt"},
-                      SampleSweep{"e_coli_core", 2, "72", "95", "prob_2_sweep.txt"},
-                      SampleSweep{"e_coli_core", 3, "72", "95", "prob_3_sweep.txt"},
-                      SampleSweep{"salmonella", 1, "2435", "3357", "prob_1_sweep.txt"},
-                      SampleSweep{"salmonella", 2, "2435", "3357", "prob_2_sweep.txt"}),
+    ::testing::Values(SampleSweep{"e_coli_core", 1, "72", "95", "prob_1_sweep.txt", 0},
+                      SampleSweep{"e_coli_core", 2, "72", "95", "prob_2_sweep.txt", 0},
+                      SampleSweep{"e_coli_core", 3, "72", "95", "prob_3_sweep.txt", 0},
+                      SampleSweep{"salmonella", 1, "2435", "3357", "prob_1_sweep.txt", 0},
+                      SampleSweep{"salmonella", 2, "2435", "3357", "prob_2_sweep.txt", 0},
+                      // The warm dual tolerance: under GLPK's default of 1e-7
+                      // vector 7, a flux that reaches 5.9e-6, came out as 1.4e-6.
+                      SampleSweep{"community", 1, "4768", "7749", "prob_1_sweep.txt", 7}),
     [](const ::testing::TestParamInfo<SampleSweep>& info) {
         return std::string(info.param.model) + "_" + std::to_string(info.param.problem);
     });

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "lp_data.h"
+#include "problem_state.h"
 #include "solver.h"
 #include "unit_support.h"
 
@@ -431,7 +433,19 @@ TEST_F(SolverLayer, KnockoutsOfAFluxNetwork) {
 
 // Warm starts must never change an outcome: after every change, the solve
 // must agree with a cold solve of a fresh problem holding the same data.
-class WarmStart : public SolverLayer, public testing::WithParamInterface<bool> {};
+// With a stall limit of one iteration almost every warm start stalls, and
+// the answers must come out the same through the other method or a fresh
+// basis.
+struct WarmStartCase {
+    bool mip;
+    int stall_limit;  // 0: the limit of the problem's size
+};
+
+void PrintTo(const WarmStartCase& c, std::ostream* out) {
+    *out << (c.mip ? "MIP" : "LP") << ", stall limit " << c.stall_limit;
+}
+
+class WarmStart : public SolverLayer, public testing::WithParamInterface<WarmStartCase> {};
 
 LpData random_lp(std::mt19937& random, int rows, int cols) {
     std::uniform_int_distribution<int> coefficient(-3, 3);
@@ -478,7 +492,10 @@ LpData random_lp(std::mt19937& random, int rows, int cols) {
 }
 
 TEST_P(WarmStart, EverySolveAgreesWithAColdSolve) {
-    const bool mip = GetParam();
+    const bool mip = GetParam().mip;
+    const int stall_limit = GetParam().stall_limit;
+    int stalled = 0;
+    int restarted_after_stall = 0;
     std::mt19937 random(mip ? 20240611u : 1234567u);
     std::uniform_real_distribution<double> unit_value(0.0, 1.0);
     const int problems_to_try = mip ? 30 : 80;
@@ -494,6 +511,7 @@ TEST_P(WarmStart, EverySolveAgreesWithAColdSolve) {
             for (char& t : types) t = unit_value(random) < 0.4 ? (unit_value(random) < 0.5 ? 'I' : 'B') : 'C';
         }
         solver_problem warm = loaded(base);
+        solver_set_stall_limit(*warm, stall_limit);
         if (mip) {
             ASSERT_EQ(solver_load_column_types(env, warm, types.data()), 0);
         }
@@ -557,6 +575,9 @@ TEST_P(WarmStart, EverySolveAgreesWithAColdSolve) {
             int cold_status = mip ? solve_mip(cold, cols, &cold_objective) : solve_lp(cold, &cold_objective);
             solver_free_problem(env, &cold);
             problems.pop_back();
+            stalled += warm->warm_start_counts.stalled;
+            restarted_after_stall += warm->warm_start_counts.restarted_after_stall;
+            warm->warm_start_counts = {};
             ASSERT_EQ(warm_status, cold_status);
             int optimal_status = mip ? solver_stat_mip_optimal : solver_stat_optimal;
             if (warm_status == optimal_status) {
@@ -570,10 +591,38 @@ TEST_P(WarmStart, EverySolveAgreesWithAColdSolve) {
     // The sequence must reach both kinds of outcome to mean anything.
     EXPECT_GT(optimal, problems_to_try * steps / 3);
     EXPECT_GT(not_optimal, 0);
+    // A tiny stall limit must send warm starts down both ways out of a stall.
+    if (stall_limit > 0) {
+        EXPECT_GT(stalled, problems_to_try);
+        EXPECT_GT(restarted_after_stall, problems_to_try);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(LpAndMip, WarmStart, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Mip" : "Lp"; });
+INSTANTIATE_TEST_SUITE_P(LpAndMip, WarmStart,
+                         testing::Values(WarmStartCase{false, 0}, WarmStartCase{true, 0}, WarmStartCase{false, 1},
+                                         WarmStartCase{true, 1}),
+                         [](const testing::TestParamInfo<WarmStartCase>& info) {
+                             return std::string(info.param.mip ? "Mip" : "Lp") +
+                                    (info.param.stall_limit > 0 ? "StallingAfterOneIteration" : "");
+                         });
+
+// A warm start that finds no feasible point where a solve under the same
+// bounds found one has lost its way: the solve starts afresh and finds the
+// optimum (here, the second vector of a sweep).
+TEST_F(SolverLayer, WarmStartThatLosesFeasibilityIsSolvedAfresh) {
+    // max 3 x1 + 2 x2 + x3, then max -x1 - x2 + x3, under x1 + x2 + x3 <= 8,
+    // 1 <= x1 + x3 <= 6, x1 in [0, 4], x2 in [0, 5], x3 in [0, 10].
+    LpData lp = LpData::from_dense({{1, 1, 1}, {1, 0, 1}}, {3, 2, 1}, {0, 0, 0}, {4, 5, 10}, "LR", {8, 1}, {0, 5});
+    solver_problem p = loaded(lp);
+    double objective = -1.0;
+    ASSERT_EQ(solve_lp(p, &objective), solver_stat_optimal);
+    EXPECT_NEAR(objective, 20.0, 1e-9);
+    ASSERT_EQ(set_objective(p, {-1, -1, 1}), 0);
+    solver_inject_lost_warm_start(*p);
+    ASSERT_EQ(solve_lp(p, &objective), solver_stat_optimal);
+    EXPECT_NEAR(objective, 6.0, 1e-9);
+    EXPECT_EQ(p->warm_start_counts.restarted_after_lost_feasibility, 1);
+}
 
 TEST_F(SolverLayer, NothingReachesStandardOutput) {
     unit::ScratchDir scratch;
