@@ -32,11 +32,32 @@ std::size_t directory_length(const char* path) {
     return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
 }
 
+// Whether the kernel's fs.protected_symlinks would refuse to follow the
+// link at path, of owner link_owner: a link in a sticky directory that all
+// may write (like /tmp) is followed only by its owner or where it belongs
+// to the directory's owner.  Anyone may plant a link there; followed, it
+// would make the run replace whatever file it leads to.
+bool planted_link(const char* path, uid_t link_owner) {
+    char directory[path_size];
+    std::size_t length = directory_length(path);
+    if (length == 0) {
+        std::strcpy(directory, ".");
+    } else {
+        std::memcpy(directory, path, length);
+        directory[length] = '\0';
+    }
+    struct stat status;
+    if (stat(directory, &status) != 0) return true;
+    bool shared_sticky = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
+    return shared_sticky && link_owner != geteuid() && link_owner != status.st_uid;
+}
+
 // The file that path names once the symbolic links of its last component
 // are followed (those of its directories do not matter: the rename replaces
 // the entry at the end).  A link that leads nowhere yet gives the name that
-// it leads to, where the new file is created.  False for a loop of links or
-// a name longer than the buffer.
+// it leads to, where the new file is created.  False for a loop of links, a
+// name longer than the buffer, or a link that the kernel would not follow
+// for an open (see planted_link), whatever fs.protected_symlinks is set to.
 bool follow_links(const char* path, char (&target)[path_size]) {
     if (std::strlen(path) >= path_size) return false;
     std::strcpy(target, path);
@@ -44,6 +65,7 @@ bool follow_links(const char* path, char (&target)[path_size]) {
         struct stat status;
         if (lstat(target, &status) != 0) return errno == ENOENT;
         if (!S_ISLNK(status.st_mode)) return true;
+        if (planted_link(target, status.st_uid)) return false;
         char link[path_size];
         ssize_t length = readlink(target, link, sizeof link);
         if (length < 0 || static_cast<std::size_t>(length) >= sizeof link) return false;

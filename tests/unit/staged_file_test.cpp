@@ -97,6 +97,35 @@ TEST(StagedFile, RefusesDestinationsItMayNotReplace) {
     EXPECT_EQ(read_file(scratch.file("read_only")), "kept\n");
 }
 
+// In a directory that all may write and that is sticky (like /tmp), a
+// symbolic link of another user (not the directory's owner) is not
+// followed, as the kernel's fs.protected_symlinks does not follow it for
+// an open: that user could otherwise make the run replace any file the
+// runner may write.  The runner's own link there is followed.
+TEST(StagedFile, FollowsNoOtherUsersLinkInASharedStickyDirectory) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+    unit::ScratchDir scratch;
+    fs::create_directory(scratch.file("shared"));
+    fs::permissions(scratch.file("shared"), static_cast<fs::perms>(01777));
+    unit::write_file(scratch.file("private.txt"), "kept\n");
+    fs::create_symlink("../private.txt", scratch.file("shared/planted.txt"));
+    ASSERT_EQ(lchown(scratch.file("shared/planted.txt").c_str(), 65534, 65534), 0);
+    fs::create_symlink("../private.txt", scratch.file("shared/own.txt"));
+    {
+        StagedFile staged;
+        EXPECT_FALSE(staged.create(scratch.file("shared/planted.txt").c_str()));
+    }
+    EXPECT_EQ(read_file(scratch.file("private.txt")), "kept\n");
+    {
+        StagedFile staged;
+        ASSERT_TRUE(staged.create(scratch.file("shared/own.txt").c_str()));
+        std::fputs("new\n", staged.stream());
+        ASSERT_TRUE(staged.commit());
+    }
+    EXPECT_EQ(read_file(scratch.file("private.txt")), "new\n");
+    EXPECT_EQ(names_in(scratch).size(), 2u);  // no temporary file
+}
+
 // A commit whose flush fails (a full disk, here a file-size limit) must
 // leave the destination as it was: the rename comes only after the flush,
 // the sync and the close.
