@@ -92,14 +92,30 @@ bool append_only_or_immutable(const char* path) {
     return fixed;
 }
 
+// Whether target is a mount point (a file bind-mounted there, as a
+// container is given single files): no rename replaces a mount point.  The
+// mount of the file against that of its directory, or where the system
+// does not tell mounts apart, the device.
+bool mount_point(const char* target, const struct stat& status, const char* directory,
+                 const struct stat& directory_status) {
+    struct statx file_mount;
+    struct statx directory_mount;
+    if (statx(AT_FDCWD, target, 0, STATX_MNT_ID, &file_mount) == 0 &&
+        statx(AT_FDCWD, directory, 0, STATX_MNT_ID, &directory_mount) == 0 &&
+        (file_mount.stx_mask & directory_mount.stx_mask & STATX_MNT_ID) != 0) {
+        return file_mount.stx_mnt_id != directory_mount.stx_mnt_id;
+    }
+    return status.st_dev != directory_status.st_dev;
+}
+
 // Whether the temporary file can be renamed over target, as far as the
 // program can know before it writes: a destination that exists must be a
 // regular file that the user may write (the rename would replace a
 // write-protected file, or take the name of a FIFO, as readily as that of
 // any other file), that is neither append-only nor immutable, and that, in
 // a sticky directory (like /tmp), belongs to the user unless the directory
-// does (only they, and root, may replace it there); the directory must not
-// be append-only or immutable.
+// does (only they, and root, may replace it there), and that is not a
+// mount point; the directory must not be append-only or immutable.
 bool destination_replaceable(const char* target) {
     char directory[path_size];
     std::size_t length = directory_length(target);
@@ -113,7 +129,10 @@ bool destination_replaceable(const char* target) {
     if (stat(directory, &directory_status) != 0 || append_only_or_immutable(directory)) return false;
     struct stat status;
     if (stat(target, &status) != 0) return errno == ENOENT;
-    if (!S_ISREG(status.st_mode) || access(target, W_OK) != 0 || append_only_or_immutable(target)) return false;
+    if (!S_ISREG(status.st_mode) || access(target, W_OK) != 0 || append_only_or_immutable(target) ||
+        mount_point(target, status, directory, directory_status)) {
+        return false;
+    }
     uid_t user = geteuid();
     bool sticky_elsewhere = (directory_status.st_mode & S_ISVTX) != 0 && user != 0 && status.st_uid != user &&
                             directory_status.st_uid != user;

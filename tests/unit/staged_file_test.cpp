@@ -1,6 +1,7 @@
 #include "staged_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,29 @@ TEST(StagedFile, RefusesDestinationsItMayNotReplace) {
     }
     EXPECT_EQ(names_in(scratch).size(), 3u);  // no temporary file
     EXPECT_EQ(read_file(scratch.file("read_only")), "kept\n");
+}
+
+// A file mounted at the destination's name (a bind mount, as a container
+// is given single files) cannot be renamed over: that is found before the
+// file is written, not at the rename after the last solve.
+TEST(StagedFile, RefusesAFileMountedAtTheDestination) {
+    unit::ScratchDir scratch;
+    unit::write_file(scratch.file("outside.txt"), "kept\n");
+    unit::write_file(scratch.file("status.txt"), "earlier\n");
+    if (mount(scratch.file("outside.txt").c_str(), scratch.file("status.txt").c_str(), nullptr, MS_BIND, nullptr) !=
+        0) {
+        GTEST_SKIP() << "no bind mount here";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{scratch.file("status.txt")};
+    {
+        StagedFile staged;
+        EXPECT_FALSE(staged.create(scratch.file("status.txt").c_str()));
+    }
+    EXPECT_EQ(read_file(scratch.file("status.txt")), "kept\n");
+    EXPECT_EQ(names_in(scratch).size(), 2u);  // no temporary file
 }
 
 // In a directory that all may write and that is sticky (like /tmp), a
