@@ -143,16 +143,25 @@ bool destination_replaceable(const char* target) {
 // to a new file's mode when there is none.  The owner and group are kept
 // where the user may set them (root; a group of the user's own) and left as
 // they are otherwise; they are set before the mode, which a change of owner
-// may clear bits of.
-bool take_destination_attributes(int fd, const char* target) {
+// may clear bits of.  A filesystem that keeps no mode per file (FAT, with
+// the permissions of its mount) refuses the mode: the file then has the
+// one that the filesystem gives every file, as one that fopen creates.
+void take_destination_attributes(int fd, const char* target) {
     struct stat status;
-    if (stat(target, &status) != 0) return fchmod(fd, new_file_mode()) == 0;
+    if (stat(target, &status) != 0) {
+        if (fchmod(fd, new_file_mode()) != 0) {
+            // The filesystem's mode, see above.
+        }
+        return;
+    }
     if (fchown(fd, status.st_uid, status.st_gid) != 0) {
         if (fchown(fd, static_cast<uid_t>(-1), status.st_gid) != 0) {
             // Neither may be set: the runner's own, as for a new file.
         }
     }
-    return fchmod(fd, status.st_mode & 07777) == 0;
+    if (fchmod(fd, status.st_mode & 07777) != 0) {
+        // The filesystem's mode, see above.
+    }
 }
 
 // A name of the temporary pattern beside target, in the slot's buffer,
@@ -222,7 +231,8 @@ bool StagedFile::create(const char* destination) {
         m_slot = -1;
         return false;
     }
-    if (!take_destination_attributes(fd, m_target) || (m_stream = fdopen(fd, "w")) == nullptr) {
+    take_destination_attributes(fd, m_target);
+    if ((m_stream = fdopen(fd, "w")) == nullptr) {
         close(fd);
         discard();
         return false;
