@@ -94,18 +94,16 @@ bool append_only_or_immutable(const char* path) {
 
 // Whether target is a mount point (a file bind-mounted there, as a
 // container is given single files): no rename replaces a mount point.  The
-// mount of the file against that of its directory, or where the system
-// does not tell mounts apart, the device.
-bool mount_point(const char* target, const struct stat& status, const char* directory,
-                 const struct stat& directory_status) {
+// mount of the file against that of its directory; false where the system
+// does not tell mounts apart (before Linux 5.8): the devices cannot stand
+// in, as an overlay filesystem gives its files the devices of its layers.
+bool mount_point(const char* target, const char* directory) {
     struct statx file_mount;
     struct statx directory_mount;
-    if (statx(AT_FDCWD, target, 0, STATX_MNT_ID, &file_mount) == 0 &&
-        statx(AT_FDCWD, directory, 0, STATX_MNT_ID, &directory_mount) == 0 &&
-        (file_mount.stx_mask & directory_mount.stx_mask & STATX_MNT_ID) != 0) {
-        return file_mount.stx_mnt_id != directory_mount.stx_mnt_id;
-    }
-    return status.st_dev != directory_status.st_dev;
+    return statx(AT_FDCWD, target, 0, STATX_MNT_ID, &file_mount) == 0 &&
+           statx(AT_FDCWD, directory, 0, STATX_MNT_ID, &directory_mount) == 0 &&
+           (file_mount.stx_mask & directory_mount.stx_mask & STATX_MNT_ID) != 0 &&
+           file_mount.stx_mnt_id != directory_mount.stx_mnt_id;
 }
 
 // Whether the temporary file can be renamed over target, as far as the
@@ -130,7 +128,7 @@ bool destination_replaceable(const char* target) {
     struct stat status;
     if (stat(target, &status) != 0) return errno == ENOENT;
     if (!S_ISREG(status.st_mode) || access(target, W_OK) != 0 || append_only_or_immutable(target) ||
-        mount_point(target, status, directory, directory_status)) {
+        mount_point(target, directory)) {
         return false;
     }
     uid_t user = geteuid();
