@@ -32,11 +32,32 @@ std::size_t directory_length(const char* path) {
     return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
 }
 
+// Whether the kernel's fs.protected_symlinks would refuse to follow the
+// link at path, of owner link_owner: a link in a sticky directory that all
+// may write (like /tmp) is followed only by its owner or where it belongs
+// to the directory's owner.  Anyone may plant a link there; followed, it
+// would make the run replace whatever file it leads to.
+bool planted_link(const char* path, uid_t link_owner) {
+    char directory[path_size];
+    std::size_t length = directory_length(path);
+    if (length == 0) {
+        std::strcpy(directory, ".");
+    } else {
+        std::memcpy(directory, path, length);
+        directory[length] = '\0';
+    }
+    struct stat status;
+    if (stat(directory, &status) != 0) return true;
+    bool shared_sticky = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
+    return shared_sticky && link_owner != geteuid() && link_owner != status.st_uid;
+}
+
 // The file that path names once the symbolic links of its last component
 // are followed (those of its directories do not matter: the rename replaces
 // the entry at the end).  A link that leads nowhere yet gives the name that
-// it leads to, where the new file is created.  False for a loop of links or
-// a name longer than the buffer.
+// it leads to, where the new file is created.  False for a loop of links, a
+// name longer than the buffer, or a link that the kernel would not follow
+// for an open (see planted_link), whatever fs.protected_symlinks is set to.
 bool follow_links(const char* path, char (&target)[path_size]) {
     if (std::strlen(path) >= path_size) return false;
     std::strcpy(target, path);
@@ -44,6 +65,7 @@ bool follow_links(const char* path, char (&target)[path_size]) {
         struct stat status;
         if (lstat(target, &status) != 0) return errno == ENOENT;
         if (!S_ISLNK(status.st_mode)) return true;
+        if (planted_link(target, status.st_uid)) return false;
         char link[path_size];
         ssize_t length = readlink(target, link, sizeof link);
         if (length < 0 || static_cast<std::size_t>(length) >= sizeof link) return false;
@@ -70,14 +92,28 @@ bool append_only_or_immutable(const char* path) {
     return fixed;
 }
 
+// Whether target is a mount point (a file bind-mounted there, as a
+// container is given single files): no rename replaces a mount point.  The
+// mount of the file against that of its directory; false where the system
+// does not tell mounts apart (before Linux 5.8): the devices cannot stand
+// in, as an overlay filesystem gives its files the devices of its layers.
+bool mount_point(const char* target, const char* directory) {
+    struct statx file_mount;
+    struct statx directory_mount;
+    return statx(AT_FDCWD, target, 0, STATX_MNT_ID, &file_mount) == 0 &&
+           statx(AT_FDCWD, directory, 0, STATX_MNT_ID, &directory_mount) == 0 &&
+           (file_mount.stx_mask & directory_mount.stx_mask & STATX_MNT_ID) != 0 &&
+           file_mount.stx_mnt_id != directory_mount.stx_mnt_id;
+}
+
 // Whether the temporary file can be renamed over target, as far as the
 // program can know before it writes: a destination that exists must be a
 // regular file that the user may write (the rename would replace a
 // write-protected file, or take the name of a FIFO, as readily as that of
 // any other file), that is neither append-only nor immutable, and that, in
 // a sticky directory (like /tmp), belongs to the user unless the directory
-// does (only they, and root, may replace it there); the directory must not
-// be append-only or immutable.
+// does (only they, and root, may replace it there), and that is not a
+// mount point; the directory must not be append-only or immutable.
 bool destination_replaceable(const char* target) {
     char directory[path_size];
     std::size_t length = directory_length(target);
@@ -91,7 +127,10 @@ bool destination_replaceable(const char* target) {
     if (stat(directory, &directory_status) != 0 || append_only_or_immutable(directory)) return false;
     struct stat status;
     if (stat(target, &status) != 0) return errno == ENOENT;
-    if (!S_ISREG(status.st_mode) || access(target, W_OK) != 0 || append_only_or_immutable(target)) return false;
+    if (!S_ISREG(status.st_mode) || access(target, W_OK) != 0 || append_only_or_immutable(target) ||
+        mount_point(target, directory)) {
+        return false;
+    }
     uid_t user = geteuid();
     bool sticky_elsewhere = (directory_status.st_mode & S_ISVTX) != 0 && user != 0 && status.st_uid != user &&
                             directory_status.st_uid != user;
@@ -102,16 +141,25 @@ bool destination_replaceable(const char* target) {
 // to a new file's mode when there is none.  The owner and group are kept
 // where the user may set them (root; a group of the user's own) and left as
 // they are otherwise; they are set before the mode, which a change of owner
-// may clear bits of.
-bool take_destination_attributes(int fd, const char* target) {
+// may clear bits of.  A filesystem that keeps no mode per file (FAT, with
+// the permissions of its mount) refuses the mode: the file then has the
+// one that the filesystem gives every file, as one that fopen creates.
+void take_destination_attributes(int fd, const char* target) {
     struct stat status;
-    if (stat(target, &status) != 0) return fchmod(fd, new_file_mode()) == 0;
+    if (stat(target, &status) != 0) {
+        if (fchmod(fd, new_file_mode()) != 0) {
+            // The filesystem's mode, see above.
+        }
+        return;
+    }
     if (fchown(fd, status.st_uid, status.st_gid) != 0) {
         if (fchown(fd, static_cast<uid_t>(-1), status.st_gid) != 0) {
             // Neither may be set: the runner's own, as for a new file.
         }
     }
-    return fchmod(fd, status.st_mode & 07777) == 0;
+    if (fchmod(fd, status.st_mode & 07777) != 0) {
+        // The filesystem's mode, see above.
+    }
 }
 
 // A name of the temporary pattern beside target, in the slot's buffer,
@@ -181,7 +229,8 @@ bool StagedFile::create(const char* destination) {
         m_slot = -1;
         return false;
     }
-    if (!take_destination_attributes(fd, m_target) || (m_stream = fdopen(fd, "w")) == nullptr) {
+    take_destination_attributes(fd, m_target);
+    if ((m_stream = fdopen(fd, "w")) == nullptr) {
         close(fd);
         discard();
         return false;

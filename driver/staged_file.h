@@ -21,7 +21,8 @@ public:
     // in the source) and creates the temporary file beside the file that it
     // names after symbolic links, exclusively, with the mode, owner and group
     // of an existing destination (owner and group where the user may set
-    // them), or the permissions a new file gets.  False when either fails;
+    // them, the mode where the filesystem keeps one per file), or the
+    // permissions a new file gets.  False when either fails;
     // nothing is changed then.
     bool create(const char* destination);
     // The temporary file, open for writing, after create().

@@ -14,7 +14,14 @@ enum SlotState : int { slot_free = 0, slot_reserved = 1, slot_created = 2 };
 char paths[capacity][path_capacity];
 volatile sig_atomic_t states[capacity];
 
-constexpr int handled_signals[] = {SIGTERM, SIGHUP, SIGINT};
+// The signals that end a process by default and that reach a run from
+// outside it: a scheduler's SIGTERM, its notices (SIGUSR1, SIGUSR2) and
+// limits (SIGXCPU for CPU time, SIGXFSZ for a file's size), a hang-up, a
+// Ctrl-C or Ctrl-\, a reader of standard output that went away (SIGPIPE)
+// and the timers.  Only SIGKILL, which cannot be handled, and the program's
+// own faults (SIGSEGV, SIGABRT, ...) are left at their default.
+constexpr int handled_signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGXCPU,
+                                   SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
 
 void remove_created() {
     for (int slot = 0; slot < capacity; ++slot) {

@@ -1,8 +1,9 @@
 // The temporary files of the process (staged result and status files, the
 // link that keeps an old result file until its pair is in place), held by
 // path in fixed buffers so that they can be removed when the process ends:
-// by exit(), or by SIGTERM, SIGHUP or SIGINT, whose handler may only use
-// what is ready before it runs.
+// by exit(), or by a signal that would end it (SIGTERM, SIGHUP, SIGINT,
+// SIGPIPE, SIGXFSZ and the others in the source), whose handler may only
+// use what is ready before it runs.
 #pragma once
 
 #include <signal.h>
@@ -22,7 +23,7 @@ constexpr std::size_t path_capacity = path_size + 32;
 constexpr char name_pattern[] = ".fba_batch.XXXXXX.part";
 constexpr int name_suffix_length = 5;  // ".part"
 
-// Holds back SIGTERM, SIGHUP and SIGINT while it lives: a file is created
+// Holds back the handled signals while it lives: a file is created
 // or renamed and its slot updated as one step, as the handler sees it.  A
 // signal that arrives meanwhile is delivered when the last holder goes.
 class SignalsHeld {
@@ -37,7 +38,7 @@ private:
 };
 
 // A free slot, or -1 when all are taken.  The first call installs the
-// handlers of the three signals (a signal that the process ignores stays
+// handlers of the signals (a signal that the process ignores stays
 // ignored) and the removal at exit.
 int reserve();
 // The slot's path buffer, path_capacity bytes.

@@ -121,9 +121,12 @@ bool still_running(pid_t pid) {
 
 }  // namespace
 
-// What a batch scheduler sends at a time limit or a cancellation, a hang-up
-// and a Ctrl-C: the run removes its temporary files, then ends as the
-// signal ends a process, so that its exit status names the signal.
+// What a batch scheduler sends at a time limit or a cancellation (SIGTERM;
+// SIGXCPU at a CPU-time limit, SIGUSR1 or SIGUSR2 as a notice), a hang-up, a
+// Ctrl-C or Ctrl-\, a reader of the output that went away (SIGPIPE), a
+// file-size limit (SIGXFSZ) and an alarm: the run removes its temporary
+// files, then ends as the signal ends a process, so that its exit status
+// names the signal.
 class SignalledRun : public testing::TestWithParam<int> {};
 
 // Starts the 3,357 knockouts of the salmonella model, which are still being
@@ -154,7 +157,8 @@ TEST_P(SignalledRun, RemovesItsTemporaryFilesAndEndsByTheSignal) {
     EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "earlier\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalledRun, testing::Values(SIGTERM, SIGHUP, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledRun, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGXCPU, SIGXFSZ,
+                                                         SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 // A run started with SIGHUP ignored, as nohup starts it, keeps it ignored:

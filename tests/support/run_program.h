@@ -29,8 +29,8 @@ struct StartedProgram {
 // Starts build/fba_batch as run_program does and returns at once.  Its
 // output must stay within a pipe's buffer (64 KB) until finish_program
 // reads it, or the program waits.
-// The program starts with SIGTERM, SIGHUP and SIGINT at their default
-// action, but for those in ignored_signals, which it starts with ignored
+// The program starts with the signals that end a process at their default
+// action (and no core file), but for those in ignored_signals, which it starts with ignored
 // (as nohup starts a program with SIGHUP ignored).
 StartedProgram start_program(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                              const std::vector<int>& ignored_signals = {});

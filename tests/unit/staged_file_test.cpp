@@ -1,9 +1,16 @@
 #include "staged_file.h"
 
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -95,6 +102,101 @@ TEST(StagedFile, RefusesDestinationsItMayNotReplace) {
     }
     EXPECT_EQ(names_in(scratch).size(), 3u);  // no temporary file
     EXPECT_EQ(read_file(scratch.file("read_only")), "kept\n");
+}
+
+// A filesystem that keeps no mode of its own per file (FAT on a USB stick,
+// mounted with fixed permissions) refuses a chmod to any other mode; the
+// file is written all the same, with the mode the filesystem gives it, as
+// a file that fopen creates there would be.  The refusal is made here in a
+// child process whose fchmod calls all fail with EPERM.
+TEST(StagedFile, WrittenWhereTheFilesystemKeepsNoMode) {
+    unit::ScratchDir scratch;
+    unit::write_file(scratch.file("earlier.txt"), "earlier\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sock_filter refuse_fchmod[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fchmod, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(refuse_fchmod)), refuse_fchmod};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+            _exit(2);
+        }
+        int failed = 0;
+        for (const char* name : {"new.txt", "earlier.txt"}) {
+            StagedFile staged;
+            if (!staged.create(scratch.file(name).c_str())) {
+                failed = 1;
+                continue;
+            }
+            std::fputs("new\n", staged.stream());
+            if (!staged.commit()) failed = 1;
+        }
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(scratch.file("new.txt")), "new\n");
+    EXPECT_EQ(read_file(scratch.file("earlier.txt")), "new\n");
+    EXPECT_EQ(names_in(scratch).size(), 2u);  // no temporary file
+}
+
+// A file mounted at the destination's name (a bind mount, as a container
+// is given single files) cannot be renamed over: that is found before the
+// file is written, not at the rename after the last solve.
+TEST(StagedFile, RefusesAFileMountedAtTheDestination) {
+    unit::ScratchDir scratch;
+    unit::write_file(scratch.file("outside.txt"), "kept\n");
+    unit::write_file(scratch.file("status.txt"), "earlier\n");
+    if (mount(scratch.file("outside.txt").c_str(), scratch.file("status.txt").c_str(), nullptr, MS_BIND, nullptr) !=
+        0) {
+        GTEST_SKIP() << "no bind mount here";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{scratch.file("status.txt")};
+    {
+        StagedFile staged;
+        EXPECT_FALSE(staged.create(scratch.file("status.txt").c_str()));
+    }
+    EXPECT_EQ(read_file(scratch.file("status.txt")), "kept\n");
+    EXPECT_EQ(names_in(scratch).size(), 2u);  // no temporary file
+}
+
+// In a directory that all may write and that is sticky (like /tmp), a
+// symbolic link of another user (not the directory's owner) is not
+// followed, as the kernel's fs.protected_symlinks does not follow it for
+// an open: that user could otherwise make the run replace any file the
+// runner may write.  The runner's own link there is followed.
+TEST(StagedFile, FollowsNoOtherUsersLinkInASharedStickyDirectory) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a link to another user";
+    unit::ScratchDir scratch;
+    fs::create_directory(scratch.file("shared"));
+    fs::permissions(scratch.file("shared"), static_cast<fs::perms>(01777));
+    unit::write_file(scratch.file("private.txt"), "kept\n");
+    fs::create_symlink("../private.txt", scratch.file("shared/planted.txt"));
+    ASSERT_EQ(lchown(scratch.file("shared/planted.txt").c_str(), 65534, 65534), 0);
+    fs::create_symlink("../private.txt", scratch.file("shared/own.txt"));
+    {
+        StagedFile staged;
+        EXPECT_FALSE(staged.create(scratch.file("shared/planted.txt").c_str()));
+    }
+    EXPECT_EQ(read_file(scratch.file("private.txt")), "kept\n");
+    {
+        StagedFile staged;
+        ASSERT_TRUE(staged.create(scratch.file("shared/own.txt").c_str()));
+        std::fputs("new\n", staged.stream());
+        ASSERT_TRUE(staged.commit());
+    }
+    EXPECT_EQ(read_file(scratch.file("private.txt")), "new\n");
+    EXPECT_EQ(names_in(scratch).size(), 2u);  // no temporary file
 }
 
 // A commit whose flush fails (a full disk, here a file-size limit) must
