@@ -59,9 +59,13 @@ void install_once() {
     for (int signal_number : handled_signals) sigaddset(&action.sa_mask, signal_number);
     for (int signal_number : handled_signals) {
         struct sigaction previous {};
-        // nohup and a shell's background jobs start the program with some
-        // of these ignored: they stay so.
-        if (sigaction(signal_number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        // Only a signal that would end the process as it stands is taken
+        // over.  nohup and a shell's background jobs start the program with
+        // some of these ignored: they stay so.  One that already has a
+        // handler (a fuzzing or profiling harness in the same process, which
+        // times its runs with SIGALRM or SIGPROF) keeps it.
+        if (sigaction(signal_number, nullptr, &previous) != 0) continue;
+        if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
         sigaction(signal_number, &action, nullptr);
     }
 }

@@ -38,8 +38,9 @@ private:
 };
 
 // A free slot, or -1 when all are taken.  The first call installs the
-// handlers of the signals (a signal that the process ignores stays
-// ignored) and the removal at exit.
+// handlers of the signals that are at their default action (one that the
+// process ignores, or that already has a handler, keeps it) and the removal
+// at exit.
 int reserve();
 // The slot's path buffer, path_capacity bytes.
 char* path(int slot);
