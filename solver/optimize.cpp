@@ -31,22 +31,6 @@ void make_room(SolverProblem& p) {
     p.recomputed_x.resize(static_cast<std::size_t>(p.cols));
 }
 
-// A sweep keeps one basis factorization from vector to vector, updated at
-// every pivot; after GLPK's default of 100 updates it had drifted so far
-// that optima of shuffled flux-variability sweeps came out up to 1.4e-5
-// off.  Factorizing afresh after 20 updates keeps them within 1e-6.  Other
-// solves keep the default: the first solve's path decides the optimal vertex
-// from which a batch's items start, and the items' dual solves were within
-// 1e-6 already (a lower limit cost skip mode 7 %).
-void set_update_limit(SolverProblem& p, bool sweep_step) {
-    int updates = sweep_step ? 20 : 100;
-    glp_bfcp factorization;
-    glp_get_bfcp(p.glp, &factorization);
-    if (factorization.nfs_max == updates) return;
-    factorization.nfs_max = updates;
-    glp_set_bfcp(p.glp, &factorization);
-}
-
 glp_smcp simplex_settings(const SolverEnvironment& env, int method, bool warm) {
     glp_smcp settings;
     glp_init_smcp(&settings);
@@ -244,9 +228,8 @@ bool matches_matrix(SolverProblem& p) {
 // Recomputes the optimum in GLPK from a fresh factorization of its basis, in
 // a copy of the problem (the simplex goes on there if the basis is not
 // optimal after all), and keeps the copy's solution to report when it is
-// optimal.  GLPK's own basis and factorization stay as they are: factorizing
-// them afresh changed the path of every later vector, and a community sweep
-// with 14 such steps took 15 % more iterations in stalls met elsewhere.
+// optimal.  GLPK's basis stays as it is, so that the next vector starts
+// where this one's own path ended.
 void recompute_optimum(SolverProblem& p) {
     glp_prob* copy = glp_create_prob();
     glp_copy_prob(copy, p.glp, GLP_OFF);
@@ -260,10 +243,26 @@ void recompute_optimum(SolverProblem& p) {
     glp_delete_prob(copy);
 }
 
+// A sweep keeps one basis factorization from vector to vector, updated at
+// every pivot; GLPK factorizes afresh after its default of 100 updates.  The
+// error of an updated factorization does not grow steadily with the updates:
+// it jumps at one pivot and stays, so that in a salmonella sweep one step's
+// row activities missed the matrix by 1.6e-8 and so did those of the 17
+// steps after it.  A step whose solution misses the matrix therefore has its
+// optimum recomputed and leaves a fresh factorization of its basis in GLPK
+// for the vectors after it: the salmonella sweep recomputes 4 of its 2,200
+// optima.  Factorizing afresh after every 20 updates instead took 10 % more
+// time and recomputed 48; the default limit alone recomputed 61, and a
+// community sweep had a vector end at the iteration limit.
+void recompute_drifted_optimum(SolverProblem& p) {
+    recompute_optimum(p);
+    glp_factorize(p.glp);
+}
+
 // Where a solve starts: the basis in GLPK when choose_start returns, the
 // simplex method, and whether the basis comes from an earlier solve (a warm
 // start: it runs under the stall limit and the warm dual tolerance).  A
-// warm start with the primal method is a sweep step (set_update_limit).
+// warm start with the primal method is a sweep step (check_optimum).
 struct Start {
     int method;
     bool warm;
@@ -291,7 +290,6 @@ void solve_reference_basis(SolverProblem& p) {
     }
     bool warm = p.basis_started;
     if (!warm) fresh_start(p);
-    set_update_limit(p, false);
     int result = solve_simplex(p, GLP_PRIMAL, warm);
     if (result == 0 && glp_get_status(p.glp) == GLP_OPT && glp_factorize(p.glp) == 0) {
         result = run_simplex(p, GLP_PRIMAL, true);
@@ -349,7 +347,6 @@ Start choose_start(SolverProblem& p) {
 
 // Runs the simplex method from the start, and confirms a scaled outcome.
 int solve_from(SolverProblem& p, Start start) {
-    set_update_limit(p, start.sweep_step());
     bool lose_way = start.warm && p.known_feasible && p.lose_next_warm_start;
     if (lose_way) lose_warm_start(p, true);
     int result = solve_simplex(p, start.method, start.warm);
@@ -372,7 +369,7 @@ int solve_from(SolverProblem& p, Start start) {
 // reference basis.  Returns GLPK's result, which the recomputation may change.
 int check_optimum(SolverProblem& p, Start start, int result) {
     bool optimal = result == 0 && glp_get_status(p.glp) == GLP_OPT;
-    if (start.sweep_step() && optimal && !matches_matrix(p)) recompute_optimum(p);
+    if (start.sweep_step() && optimal && !matches_matrix(p)) recompute_drifted_optimum(p);
     if (result == 0 && glp_get_prim_stat(p.glp) == GLP_FEAS) p.known_feasible = true;
     p.lp_solution = has_basic_solution(result) ? SolutionKind::basic : SolutionKind::none;
     if (optimal && p.off_loaded == 0 && !p.reference.exists()) {
