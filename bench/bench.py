@@ -446,7 +446,7 @@ def main():
             # mode writes every solve's column values (20 MB here).
             checks = [("fba_batch/limit <= 1.25", ratio_pl <= 1.25)]
         elif c is cases[2]:
-            checks = [("fba_batch/limit <= 1.15", ratio_pl <= 1.15), ("COBRApy/fba_batch > 1", ratio_cp > 1.0)]
+            checks = [("fba_batch/limit <= 1.08", ratio_pl <= 1.08), ("COBRApy/fba_batch > 1", ratio_cp > 1.0)]
         else:
             checks = [("fba_batch wall < 25 ms", prog < 0.025)]
         if not c["small"]:
