@@ -32,13 +32,9 @@ std::size_t directory_length(const char* path) {
     return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
 }
 
-// Whether the kernel's fs.protected_symlinks would refuse to follow the
-// link at path, of owner link_owner: a link in a sticky directory that all
-// may write (like /tmp) is followed only by its owner or where it belongs
-// to the directory's owner.  Anyone may plant a link there; followed, it
-// would make the run replace whatever file it leads to.
-bool planted_link(const char* path, uid_t link_owner) {
-    char directory[path_size];
+// The directory part of path in directory, its last slash included; "."
+// for a name without directory.
+void directory_of(const char* path, char (&directory)[path_size]) {
     std::size_t length = directory_length(path);
     if (length == 0) {
         std::strcpy(directory, ".");
@@ -46,6 +42,16 @@ bool planted_link(const char* path, uid_t link_owner) {
         std::memcpy(directory, path, length);
         directory[length] = '\0';
     }
+}
+
+// Whether the kernel's fs.protected_symlinks would refuse to follow the
+// link at path, of owner link_owner: a link in a sticky directory that all
+// may write (like /tmp) is followed only by its owner or where it belongs
+// to the directory's owner.  Anyone may plant a link there; followed, it
+// would make the run replace whatever file it leads to.
+bool planted_link(const char* path, uid_t link_owner) {
+    char directory[path_size];
+    directory_of(path, directory);
     struct stat status;
     if (stat(directory, &status) != 0) return true;
     bool shared_sticky = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
@@ -116,13 +122,7 @@ bool mount_point(const char* target, const char* directory) {
 // mount point; the directory must not be append-only or immutable.
 bool destination_replaceable(const char* target) {
     char directory[path_size];
-    std::size_t length = directory_length(target);
-    if (length == 0) {
-        std::strcpy(directory, ".");
-    } else {
-        std::memcpy(directory, target, length);
-        directory[length] = '\0';
-    }
+    directory_of(target, directory);
     struct stat directory_status;
     if (stat(directory, &directory_status) != 0 || append_only_or_immutable(directory)) return false;
     struct stat status;
