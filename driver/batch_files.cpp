@@ -69,7 +69,9 @@ void CplexWrapper::load_batch_bounds(const char* file_name, char mode) {
         // it: it is refused here instead, before any solve.  Finite values
         // add up to numbers; only a NaN, or an infinity meeting the
         // opposite one (in the base bound or in another increment of the
-        // item on that column), makes one.
+        // item on that column), makes one.  The bound tokens 1000 and -1000
+        // are finite here (1e20 and -1e20): an infinite increment outweighs
+        // them.
         if (std::isnan(increment)) {
             std::printf("Error in batch file %s line %ld: the increment is not a number\n", m_path, line_number);
             fail_exit();

@@ -146,11 +146,12 @@ void CplexWrapper::finish_output_files(StagedFile& result, StagedFile& status, c
     // Both files are complete on the disk before either is renamed, and a
     // status file that cannot be renamed puts the old result file back (or
     // removes the new one where there was none): a run that fails to write
-    // either leaves both as they were.  Only a filesystem that refuses the
-    // second link to the old result file, or its rename back, and then the
-    // status file's rename, leaves the new result file beside the old
-    // status file; that run ends with the status file's message all the
-    // same.
+    // either leaves both as they were.  Only a second link to the old
+    // result file that cannot be made (no hard links on the filesystem,
+    // another user's file that the runner may not read) or renamed back,
+    // and then a failed rename of the status file, leaves the new result
+    // file beside the old status file; that run ends with the status file's
+    // message all the same.
     write_staged(result, objectives, count);
     write_staged(status, statuses, count);
     sync_staged(result);

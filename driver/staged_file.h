@@ -40,8 +40,8 @@ public:
     // back as it was (an old file through a link kept to it until then, a
     // new one removed).  0 when both are in place; otherwise 1 or 2, the
     // file that failed: every temporary is removed and both destinations
-    // hold what they held before (unless the filesystem refused the link to
-    // the old first file, or refused to put it back).
+    // hold what they held before (unless no link to the old first file could
+    // be made, or it could not be put back).
     static int commit_pair(StagedFile& first, StagedFile& second);
     // Closes and removes the temporary file, if any.
     void discard();

@@ -364,9 +364,10 @@ int solve_from(SolverProblem& p, Start start) {
 }
 
 // Checks the optimum that a solve found and records its outcome: a sweep
-// step's optimum is checked against the matrix, and the first optimum at
-// the loaded bounds is recomputed from a fresh factorization and becomes the
-// reference basis.  Returns GLPK's result, which the recomputation may change.
+// step's optimum is checked against the matrix, and an optimum at the loaded
+// bounds becomes the reference basis while there is none (the first such
+// optimum recomputed from a fresh factorization).  Returns GLPK's result,
+// which the recomputation may change.
 int check_optimum(SolverProblem& p, Start start, int result) {
     bool optimal = result == 0 && glp_get_status(p.glp) == GLP_OPT;
     if (start.sweep_step() && optimal && !matches_matrix(p)) recompute_drifted_optimum(p);

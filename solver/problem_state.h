@@ -113,7 +113,7 @@ struct SolverProblem {
     bool objective_changed = false;
     std::vector<int> changed_objective_cols;  // of the last objective change
     bool bounds_changed = false;
-    // An objective change since the load: the first solve's start takes the
+    // An objective change since the load: a start without history takes the
     // primal method then (see fresh_start in optimize.cpp).
     bool objective_set = false;
     // A solve under the current bounds and matrix found a feasible point.
