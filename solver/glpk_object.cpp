@@ -107,6 +107,10 @@ void solver_forget_lost_glpk(SolverProblem& p) {
     p.glp = nullptr;
     p.reference.lose();
     p.basis_started = false;
+    // The next optimum at the loaded bounds is the first of the new GLPK
+    // object: it is recomputed from a fresh factorization, as in a process
+    // that met no error (check_optimum in optimize.cpp).
+    p.loaded_optimum_refactorized = false;
     // Solve the reference basis again if the bounds differ from the loaded ones.
     p.bounds_changed = true;
     if (p.lp_solution == SolutionKind::basic) {

@@ -312,6 +312,56 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.fixture) + (info.param.batch_lb[0] == '\0' ? "_no_increments" : "_item_2_changed");
     });
 
+namespace {
+
+// MIP items with equal bounds in a row, where the relaxation has
+// alternative optima: an item whose bounds equal the previous item's starts
+// from the basis that the previous solve left, which is the basis of its
+// relaxation only as long as branch and bound leaves that basis behind.
+struct MipItemsInARow {
+    const char* vector_mode;
+};
+
+void PrintTo(const MipItemsInARow& c, std::ostream* out) { *out << "vector mode " << c.vector_mode; }
+
+class BatchOfMipItemsInARow : public ::testing::TestWithParam<MipItemsInARow> {};
+
+}  // namespace
+
+// Items 2 to 4 have the same increments, item 5 others, items 6 and 7 lie
+// beyond the batch files (the base bounds); the binary x1 costs nothing, so
+// every item has optima with x1 at 0 and at 1.
+TEST_P(BatchOfMipItemsInARow, EveryItemAsInARunOfItsOwn) {
+    const char* vector_mode = GetParam().vector_mode;
+    ScratchDir dir;
+    copy_fixture("mip_alternative_optima", dir.path());
+    constexpr int items = 7;
+    auto run = [&](int start, int count) {
+        return run_program({dir.arg(), "1", "2", "3", vector_mode, "1", std::to_string(start), std::to_string(count), "0"},
+                           dir.path());
+    };
+    ASSERT_EQ(run(1, items).exit_status, 0);
+    EXPECT_EQ(read_file(dir.file("prob_1_result_1.txt")), value_lines({2, 2, 2, 2, 3, 2, 2}));
+    EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), value_lines(std::vector<double>(items, 1.0)));
+    std::vector<std::string> results = lines_of(dir.file("prob_1_result_1.txt"));
+    std::vector<std::string> vectors = lines_of(dir.file("prob_1_vector_1.txt"));
+    ASSERT_EQ(vectors.size(), static_cast<std::size_t>(items));
+    for (int item = 1; item <= items; ++item) {
+        SCOPED_TRACE("item " + std::to_string(item));
+        std::string n = std::to_string(item);
+        ASSERT_EQ(run(item, 1).exit_status, 0);
+        EXPECT_EQ(read_file(dir.file("prob_1_result_" + n + ".txt")), results[item - 1] + "\n");
+        EXPECT_EQ(read_file(dir.file("prob_1_status_" + n + ".txt")), "1.000000e+00\n");
+        EXPECT_EQ(read_file(dir.file("prob_1_vector_" + n + ".txt")), vectors[item - 1] + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VectorModes, BatchOfMipItemsInARow,
+                         ::testing::Values(MipItemsInARow{"1"}, MipItemsInARow{"2"}),
+                         [](const ::testing::TestParamInfo<MipItemsInARow>& info) {
+                             return std::string("vector_mode_") + info.param.vector_mode;
+                         });
+
 TEST(BatchFiles, BlankLinesAreSkipped) {
     ScratchDir dir;
     copy_fixture("lp3", dir.path());

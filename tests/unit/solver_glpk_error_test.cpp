@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "problem_state.h"
 #include "solver.h"
@@ -124,6 +126,70 @@ TEST(SolverGlpkError, FailedLpSolveThenSameAndOtherProblemsSolveAgain) {
     EXPECT_EQ(solver_set_log_file(env, nullptr), 0);
     EXPECT_EQ(solver_close_env(&env), 0);
     std::fclose(log);
+}
+
+// A dense LP whose optimum takes the primal simplex some dozens of pivots
+// from GLPK's crash basis, so that values computed from the updated
+// factorization differ from a fresh one's in the last bits: max the sum of
+// the columns (costs 1 to 2) under 20 rows of positive coefficients.
+solver_problem load_pivoting_problem(solver_env env) {
+    constexpr int rows = 20;
+    constexpr int cols = 40;
+    std::vector<double> objective(cols), lb(cols, 0.0), ub(cols), rhs(rows), value;
+    std::vector<int> col_start(cols), col_count(cols, rows), row_index;
+    std::vector<char> sense(rows, 'L');
+    for (int j = 0; j < cols; ++j) {
+        objective[j] = 1.0 + (j * 7 % 11) / 10.0;
+        ub[j] = 1.0 + (j * 5 % 13) / 3.0;
+        col_start[j] = j * rows;
+        for (int i = 0; i < rows; ++i) {
+            row_index.push_back(i);
+            value.push_back(0.1 + ((i * 31 + j * 17) % 23) / 7.0);
+        }
+    }
+    for (int i = 0; i < rows; ++i) rhs[i] = 5.0 + (i * 13 % 17) / 3.0;
+    int status = -1;
+    solver_problem problem = solver_create_problem(env, &status, "pivoting");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(solver_load_lp(env, problem, cols, rows, -1, objective.data(), rhs.data(), sense.data(),
+                             col_start.data(), col_count.data(), row_index.data(), value.data(), lb.data(), ub.data(),
+                             nullptr),
+              0);
+    std::vector<int> all(cols);
+    for (int j = 0; j < cols; ++j) all[j] = j;
+    EXPECT_EQ(solver_change_objective(env, problem, cols, all.data(), objective.data()), 0);
+    return problem;
+}
+
+// After an internal error the first optimum at the loaded bounds is the
+// first of a new GLPK object: it is recomputed from a fresh factorization,
+// to the last bit the solution of a problem that met no error (the base
+// solve of a batch, whose process met the error in an earlier range).
+TEST(SolverGlpkError, LoadedBoundsOptimumAfterARebuildAsWithoutTheError) {
+    int status = -1;
+    solver_env env = solver_open_env(&status);
+    ASSERT_EQ(status, 0);
+    solver_problem failing = load_pivoting_problem(env);
+    ASSERT_EQ(solver_optimize_lp(env, failing), 0);
+    solver_inject_glpk_error(*failing, false);
+    EXPECT_EQ(solver_optimize_lp(env, failing), solver_err_optimizer);
+    ASSERT_EQ(solver_optimize_lp(env, failing), 0);
+    solver_problem fresh = load_pivoting_problem(env);
+    ASSERT_EQ(solver_optimize_lp(env, fresh), 0);
+
+    double after_error[40];
+    double without_error[40];
+    double objective_after_error = 0.0;
+    double objective_without_error = 0.0;
+    ASSERT_EQ(solver_get_lp_solution(env, failing, &status, &objective_after_error, after_error), 0);
+    EXPECT_EQ(status, solver_stat_optimal);
+    ASSERT_EQ(solver_get_lp_solution(env, fresh, &status, &objective_without_error, without_error), 0);
+    EXPECT_EQ(std::memcmp(&objective_after_error, &objective_without_error, sizeof(double)), 0)
+        << objective_after_error << " against " << objective_without_error;
+    EXPECT_EQ(std::memcmp(after_error, without_error, sizeof after_error), 0);
+    EXPECT_EQ(solver_free_problem(env, &failing), 0);
+    EXPECT_EQ(solver_free_problem(env, &fresh), 0);
+    EXPECT_EQ(solver_close_env(&env), 0);
 }
 
 TEST(SolverGlpkError, FailedMipSolveInRelaxationOrBranchAndBound) {
