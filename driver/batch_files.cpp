@@ -8,20 +8,12 @@
 #include "file_handle.h"
 #include "number_lines.h"
 
-namespace {
-
-// The item's bound on column col as the batch runner and the skip test form
-// it, base bound first and then each increment in file order, up to and
-// including a new increment.
-double bound_with_increment(double base, const int* cols, const double* increments, int count, int col,
-                            double increment) {
+double item_bound(const int* cols, const double* increments, int count, int j, double base) {
     for (int n = 0; n < count; ++n) {
-        if (cols[n] == col) base += increments[n];
+        if (cols[n] == j) base += increments[n];
     }
-    return base + increment;
+    return base;
 }
-
-}  // namespace
 
 void CplexWrapper::load_batch_files(const char* lb_file, const char* ub_file) {
     load_batch_bounds(lb_file, 0);
@@ -78,7 +70,7 @@ void CplexWrapper::load_batch_bounds(const char* file_name, char mode) {
         }
         const double* base = mode == 0 ? m_col_lb : m_col_ub;
         if (std::isinf(increment) &&
-            std::isnan(bound_with_increment(base[col - 1], cols[i], increments[i], counts[i], col - 1, increment))) {
+            std::isnan(item_bound(cols[i], increments[i], counts[i], col - 1, base[col - 1]) + increment)) {
             std::printf("Error in batch file %s line %ld: item %d's %s bound of column %d adds up to infinity minus "
                         "infinity\n",
                         m_path, line_number, item, mode == 0 ? "lower" : "upper", col);

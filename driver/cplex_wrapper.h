@@ -120,6 +120,11 @@ private:
     void read_type_file(const char* file_name);
 };
 
+// Column j's bound in a batch item's own solve: base plus each of the
+// item's count increments on j (one side's entries cols and increments), in
+// file order, the order in which the solve adds them.
+double item_bound(const int* cols, const double* increments, int count, int j, double base);
+
 // True when batch item (1-based) only tightens: on every column that its
 // entries name, the base bounds plus the sum of its increments are numbers,
 // lie inside the base bounds and do not cross.

@@ -15,15 +15,6 @@ namespace {
 // metabolites of a biomass reaction carry such fluxes) must not count as 0.
 constexpr double tolerance = 1e-9;
 
-// Column j's bound in the item's own solve: the base bound plus all of the
-// item's increments on j, added in the order the solve adds them.
-double item_bound(const int* cols, const double* increments, int count, int j, double base) {
-    for (int n = 0; n < count; ++n) {
-        if (cols[n] == j) base += increments[n];
-    }
-    return base;
-}
-
 struct Bounds {
     double lb;
     double ub;
