@@ -157,8 +157,7 @@ TEST_P(SignalledRun, RemovesItsTemporaryFilesAndEndsByTheSignal) {
     EXPECT_EQ(read_file(dir.file("prob_1_status_1.txt")), "earlier\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalledRun, testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGXCPU, SIGXFSZ,
-                                                         SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalledRun, testing::ValuesIn(terminating_signals),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
 // A run started with SIGHUP ignored, as nohup starts it, keeps it ignored:

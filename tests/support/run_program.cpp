@@ -41,10 +41,7 @@ StartedProgram start(const std::vector<std::string>& args, const std::filesystem
         if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
         // The program starts with the signals that end it at their default,
         // whatever the test runner ignores.
-        for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1,
-                                  SIGUSR2, SIGVTALRM, SIGPROF}) {
-            std::signal(signal_number, SIG_DFL);
-        }
+        for (int signal_number : terminating_signals) std::signal(signal_number, SIG_DFL);
         // A signal whose default action dumps core (SIGQUIT, SIGXCPU,
         // SIGXFSZ) leaves no core file in the test's directories.
         rlimit no_core{0, 0};

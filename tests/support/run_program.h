@@ -1,6 +1,7 @@
 // Running the real program in a scratch directory, for end-to-end tests.
 #pragma once
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 
@@ -26,6 +27,11 @@ struct StartedProgram {
     pid_t pid = -1;
     int out_fd = -1;
 };
+// The signals that end a process by default and reach a run from outside
+// it; the program removes its temporary files on each.
+inline const std::vector<int> terminating_signals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE,   SIGXCPU,
+                                                     SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+
 // Starts build/fba_batch as run_program does and returns at once.  Its
 // output must stay within a pipe's buffer (64 KB) until finish_program
 // reads it, or the program waits.
